@@ -1,0 +1,34 @@
+// Plumbing inside the kit between the markup output, the local screen and the
+// caller's link. Not for use outside door/.
+#pragma once
+
+#include <string_view>
+
+class ScreenModel;
+
+// The model of the 80 x 25 local screen that follows every byte sent to the local side.
+ScreenModel& LocalScreen();
+
+// Sends bytes to the local side: the screen model and, when there is one, the
+// process's terminal.
+void LocalSend(std::string_view bytes);
+
+// Buffers bytes for the caller. Does nothing in a local run or once the caller is gone.
+void RemoteSend(std::string_view bytes);
+
+// Before each plain character written while the door is active: the time limit and,
+// for a remote caller, the carrier. May take a forced ending.
+void DoorCheckLimits();
+
+// The process's terminal as the local screen. Opened (raw mode) on first use when
+// standard input/output is a terminal that is not the caller's link.
+bool HasLocalTerminal();
+void LocalTerminalWrite(std::string_view bytes);  // CP437; translated for a UTF-8 locale
+void LocalTerminalFlush();
+
+// True when standard error may reach the caller, who must not see kit errors.
+bool StderrIsCaller();
+
+// The kit's part of the exit chain: flushes, restores every terminal it changed and
+// closes the link.
+void LinkShutdown();
