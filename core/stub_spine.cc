@@ -1,6 +1,0 @@
-#include <cstdlib>
-#include "core/spine.h"
-void Main() { std::abort(); }
-void ScanCommandWords() { std::abort(); }
-void DoorOpen() { std::abort(); }
-void ExitHook() { std::abort(); }

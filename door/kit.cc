@@ -1,0 +1,219 @@
+// The kit's settings, hooks, start-up, command-line switches, the user's names,
+// the exit chain and the door log.
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "door/door.h"
+#include "door/dos.h"
+#include "door/io.h"
+
+uint8_t NodeNumber = 1;
+std::string DropFileDir;
+uint8_t ComPort = 0;
+int32_t ConnectSpeed = 0;
+int32_t LockedSpeed = 0;
+uint8_t DeviceType = 2;
+int32_t MinutesLeft = 120;
+int32_t MaxMinutes = 120;
+int8_t GraphicsMode = 1;
+std::string DoorLogFile;
+std::string DropFileType;
+uint8_t OutputTarget = Both;
+
+LinkKind LinkChoice = LinkKind::FromDropFile;
+std::string SerialDevice;
+int SocketHandle = -1;
+bool TelnetHandling = true;
+int32_t InactivitySeconds = 180;
+bool RemoteUtf8 = false;
+
+CharHookFn DoorCharHook = nullptr;
+NameHookFn DoorNameHook = nullptr;
+DropFileHookFn DoorDropFileHook = nullptr;
+ExitProcFn ExitProcedure = nullptr;
+
+namespace {
+
+std::vector<std::string> Parameters;
+std::string ProgramVersion;
+std::string ProgramName;
+std::string UserName, FirstName, LastName;
+std::string StartDirectory, ProgramDirectory;
+struct tm StartDay {};
+bool StartupDone = false;
+
+const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The kit's own exit procedure: the last link of the chain.
+void KitExitProcedure() { LinkShutdown(); }
+
+std::string WorkingDirectory() {
+  std::string dir(4096, '\0');
+  if (!getcwd(dir.data(), dir.size())) RunError(DosErrorFromErrno(errno));
+  dir.resize(std::char_traits<char>::length(dir.c_str()));
+  return dir;
+}
+
+std::string ExecutableDirectory(const char* argv0) {
+  std::string exe(4096, '\0');
+  ssize_t n = readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+  if (n > 0) {
+    exe.resize(size_t(n));
+  } else {
+    exe = AbsolutePath(argv0 ? argv0 : ".");
+  }
+  size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return WorkingDirectory();
+  if (slash == 0) return "/";
+  return exe.substr(0, slash);
+}
+
+// Names are kept with the first character upper case and the rest lower case.
+std::string KitName(const std::string& name) {
+  std::string kept = name.substr(0, 40);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    unsigned char c = kept[i];
+    kept[i] = char(i == 0 ? std::toupper(c) : std::tolower(c));
+  }
+  return kept;
+}
+
+std::string TwoDigits(int n) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", n);
+  return buf;
+}
+
+bool AllDigits(const std::string& s) {
+  if (s.empty()) return false;
+  for (unsigned char c : s)
+    if (!std::isdigit(c)) return false;
+  return true;
+}
+
+}  // namespace
+
+void DoorStartup(int argc, char** argv) {
+  Parameters.clear();
+  for (int i = 1; i < argc; ++i) Parameters.emplace_back(argv[i]);
+  time_t now = time(nullptr);
+  localtime_r(&now, &StartDay);
+  StartDirectory = WorkingDirectory();
+  ProgramDirectory = ExecutableDirectory(argc > 0 ? argv[0] : nullptr);
+  StartupDone = true;
+  ExitProcedure = KitExitProcedure;
+  if (ProgramDirectory != StartDirectory) ChangeDir(ProgramDirectory);
+}
+
+const std::vector<std::string>& CommandLine() { return Parameters; }
+
+void DoorSetProgramInfo(const std::string& version, const std::string& name) {
+  ProgramVersion = version.substr(0, 10);
+  ProgramName = name.substr(0, 60);
+}
+
+const std::string& DoorProgramName() { return ProgramName; }
+
+void DoorParseCommandLine() {
+  for (const std::string& param : Parameters) {
+    if (param.size() < 3 || (param[0] != '/' && param[0] != '-')) continue;
+    const char letter = char(std::toupper(static_cast<unsigned char>(param[1])));
+    const std::string raw = param.substr(2);  // paths keep their case
+    const std::string value = UpperStr(raw);
+    switch (letter) {
+      case 'T':
+        DropFileType = value.substr(0, 20);
+        break;
+      case 'N': {
+        // A value that is not a node number (0..255) gives node 0, a local run.
+        int32_t n = AllDigits(value) ? StrToInt(value) : 0;
+        NodeNumber = uint8_t(n >= 0 && n <= 255 ? n : 0);
+        break;
+      }
+      case 'P':
+        DropFileDir = AddBackslash(raw);
+        break;
+      case 'M': {
+        int32_t m = StrToInt(value);
+        if (m >= 1 && m <= 1440) MaxMinutes = m;
+        break;
+      }
+      case 'I': {
+        int32_t s = StrToInt(value);
+        if (s >= 1) InactivitySeconds = s;
+        break;
+      }
+      case 'D':
+        LinkChoice = LinkKind::Serial;
+        SerialDevice = raw;
+        break;
+      case 'H':
+        if (AllDigits(value)) {
+          LinkChoice = LinkKind::Socket;
+          SocketHandle = StrToInt(value);
+        }
+        break;
+      case 'S':
+        if (value == "TDIO") LinkChoice = LinkKind::StdIo;
+        break;
+      case 'R':
+        if (value == "AW") TelnetHandling = false;
+        break;
+      case 'U':
+        if (value == "TF8") RemoteUtf8 = true;
+        break;
+      default:
+        break;  // switches the kit does not know are ignored
+    }
+  }
+}
+
+void DoorExit(int level) {
+  // Each procedure is taken off the chain before it runs, so a run-time error
+  // inside one goes on with the rest of the chain instead of looping.
+  while (ExitProcedure) {
+    ExitProcFn proc = ExitProcedure;
+    ExitProcedure = nullptr;
+    proc();
+  }
+  std::fflush(nullptr);
+  std::exit(level);
+}
+
+void DoorLogLine(const std::string& message) {
+  if (DoorLogFile.empty()) return;
+  std::string path = DoorLogFile;
+  // The log lives in the program's directory even after the visit has changed back.
+  if (path[0] != '/' && !ProgramDirectory.empty()) path = ProgramDirectory + "/" + path;
+  time_t now = time(nullptr);
+  struct tm t {};
+  localtime_r(&now, &t);
+  std::string line = "> " + TwoDigits(StartDay.tm_mday) + "-" + kMonths[StartDay.tm_mon % 12] + " " +
+                     TwoDigits(t.tm_hour) + ":" + TwoDigits(t.tm_min) + ":" + TwoDigits(t.tm_sec) +
+                     " " + ProgramName + " Node " + IntToStr(NodeNumber) + " " + UserName + " " +
+                     message;
+  AppendLine(path, DoorPlainText(line), false);
+}
+
+void DoorSetUserName(const std::string& name) { UserName = KitName(name); }
+void DoorSetFirstName(const std::string& name) { FirstName = KitName(name); }
+void DoorSetLastName(const std::string& name) { LastName = KitName(name); }
+std::string DoorUserName() { return DoorNameHook ? DoorNameHook(UserName) : UserName; }
+std::string DoorFirstName() { return FirstName; }
+std::string DoorLastName() { return LastName; }
+
+const std::string& ProgramDir() {
+  if (!StartupDone) ProgramDirectory = ExecutableDirectory(nullptr);
+  return ProgramDirectory;
+}
+
+const std::string& CurrentDir() {
+  if (!StartupDone && StartDirectory.empty()) StartDirectory = WorkingDirectory();
+  return StartDirectory;
+}
