@@ -1,0 +1,88 @@
+// The host game's backtick colour codes turned into the kit's ^PC colour commands.
+#include "host/colour_codes.h"
+
+#include <cstddef>
+
+#include "door/door.h"
+
+uint8_t PendingBacktick = 0;
+
+namespace {
+
+constexpr char Backtick = '`';
+constexpr size_t MaxText = 255;
+
+struct ColourCode {
+  char Code;
+  const char* Command;  // ^PC, black background, foreground digit
+};
+
+// The 15 host codes; the string translation also removes `B / `b.
+constexpr ColourCode ColourCodeTable[] = {
+    {'1', "\x10" "C01"}, {'2', "\x10" "C02"}, {'3', "\x10" "C03"}, {'4', "\x10" "C04"},
+    {'5', "\x10" "C05"}, {'6', "\x10" "C06"}, {'7', "\x10" "C07"}, {'8', "\x10" "C08"},
+    {'9', "\x10" "C09"}, {'0', "\x10" "C0A"}, {'!', "\x10" "C0B"}, {'@', "\x10" "C0C"},
+    {'#', "\x10" "C0D"}, {'$', "\x10" "C0E"}, {'%', "\x10" "C0F"},
+};
+
+const char* CommandFor(char code) {
+  for (const ColourCode& entry : ColourCodeTable) {
+    if (entry.Code == code) return entry.Command;
+  }
+  return nullptr;
+}
+
+// The rule under every title: 77 characters of "-=" beginning and ending with "-".
+std::string TitleRule() {
+  std::string rule;
+  for (int i = 0; i < 77; ++i) rule += (i % 2 == 0) ? '-' : '=';
+  return rule;
+}
+
+}  // namespace
+
+std::string TranslateColourChar(char ch) {
+  if (ch == Backtick) {
+    ++PendingBacktick;
+    if (PendingBacktick >= 2) {
+      // A doubled backtick shows one and still waits for a code character.
+      PendingBacktick = 1;
+      return std::string(1, Backtick);
+    }
+    return std::string();
+  }
+  if (PendingBacktick == 0) return std::string(1, ch);
+  PendingBacktick = 0;
+  if (const char* command = CommandFor(ch)) return command;
+  return std::string{Backtick, ch};
+}
+
+std::string TranslateColourCodes(const std::string& text) {
+  if (text.find(Backtick) == std::string::npos) return text;
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == Backtick && i + 1 < text.size()) {
+      const char next = text[i + 1];
+      if (const char* command = CommandFor(next)) {
+        out += command;
+        ++i;
+        continue;
+      }
+      if (next == 'B' || next == 'b') {
+        ++i;
+        continue;
+      }
+    }
+    out += ch;
+  }
+  if (out.size() > MaxText) out.resize(MaxText);
+  return out;
+}
+
+void ShowTitle(const std::string& title) {
+  DoorClearScreen();
+  DoorWriteLn("");
+  DoorWriteLn(TranslateColourCodes(title));
+  DoorWriteLn("\x10" "C0A" + TitleRule());
+}
