@@ -113,6 +113,9 @@ void DoorStartup(int argc, char** argv) {
 
 const std::vector<std::string>& CommandLine() { return Parameters; }
 
+// For unit tests of the switches, which must not change directory.
+void SetCommandLineForTest(const std::vector<std::string>& params) { Parameters = params; }
+
 void DoorSetProgramInfo(const std::string& version, const std::string& name) {
   ProgramVersion = version.substr(0, 10);
   ProgramName = name.substr(0, 60);
