@@ -2,6 +2,7 @@
 // caller's link. Not for use outside door/.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 class ScreenModel;
@@ -32,3 +33,25 @@ bool StderrIsCaller();
 // The kit's part of the exit chain: flushes, restores every terminal it changed and
 // closes the link.
 void LinkShutdown();
+
+// What the markup output reaches outside itself: the caller's link, the process's
+// terminal, the run's mode, the limits and the key reader. Tests put fakes here.
+struct OutputPorts {
+  void (*Remote)(std::string_view bytes);
+  bool (*HasTerminal)();
+  void (*Terminal)(std::string_view bytes);
+  bool (*IsLocal)();
+  bool (*IsActive)();
+  void (*CheckLimits)();
+  uint8_t (*ReadKey)();
+};
+OutputPorts& OutputPortsInUse();  // starts as RealOutputPorts()
+OutputPorts RealOutputPorts();
+
+// Sends what the markup output has gathered and not yet passed on (the exit path
+// calls it before the link closes, so a text cut short by an ending is not lost).
+void FlushMarkupOutput();
+
+// Back to the start of a run: parser idle, colours 7 on 0, OutputTarget Both,
+// nothing gathered, the local screen model blank.
+void ResetRendererForTest();
