@@ -20,7 +20,7 @@ void ScreenModel::Reset() {
   Blink = false;
   BackgroundColour = 0;
   for (auto& row : Cells)
-    for (auto& cell : row) cell = ScreenCell{' ', 0x07};
+    for (auto& cell : row) cell = LocalScreenCell{' ', 0x07};
   Column = 0;
   Row = 0;
   Pending = false;
@@ -46,7 +46,7 @@ uint8_t ScreenModel::Attribute() const {
   return uint8_t((Blink ? 0x80 : 0) | (BackgroundColour << 4) | ForegroundBase | (Bold ? 8 : 0));
 }
 
-const ScreenCell& ScreenModel::Cell(int column, int row) const {
+const LocalScreenCell& ScreenModel::Cell(int column, int row) const {
   column = std::clamp(column, 1, kColumns);
   row = std::clamp(row, 1, kRows);
   return Cells[row - 1][column - 1];
@@ -56,7 +56,7 @@ std::string ScreenModel::RowText(int row) const {
   row = std::clamp(row, 1, kRows);
   std::string text;
   text.reserve(kColumns);
-  for (const ScreenCell& cell : Cells[row - 1]) text.push_back(char(cell.Char));
+  for (const LocalScreenCell& cell : Cells[row - 1]) text.push_back(char(cell.Char));
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
@@ -76,7 +76,7 @@ void ScreenModel::LineFeed() {
 
 void ScreenModel::EraseCells(int row, int fromColumn, int toColumn) {
   const uint8_t attr = Attribute();
-  for (int c = fromColumn; c <= toColumn; ++c) Cells[row][c] = ScreenCell{' ', attr};
+  for (int c = fromColumn; c <= toColumn; ++c) Cells[row][c] = LocalScreenCell{' ', attr};
 }
 
 void ScreenModel::Put(uint8_t ch) {
@@ -85,7 +85,7 @@ void ScreenModel::Put(uint8_t ch) {
     LineFeed();
     Pending = false;
   }
-  Cells[Row][Column] = ScreenCell{ch, Attribute()};
+  Cells[Row][Column] = LocalScreenCell{ch, Attribute()};
   if (Column == kColumns - 1) {
     Pending = true;
   } else {

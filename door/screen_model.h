@@ -9,7 +9,7 @@
 
 // One character position: the CP437 byte and its PC colour attribute
 // (bits 0-3 foreground, 4-6 background, 7 blink).
-struct ScreenCell {
+struct LocalScreenCell {
   uint8_t Char = ' ';
   uint8_t Attr = 0x07;
 };
@@ -45,7 +45,7 @@ class ScreenModel {
   uint8_t Background() const { return BackgroundColour; }
 
   // The cell at a 1-based position (clamped onto the screen).
-  const ScreenCell& Cell(int column, int row) const;
+  const LocalScreenCell& Cell(int column, int row) const;
   // The characters of a 1-based row, trailing spaces removed.
   std::string RowText(int row) const;
 
@@ -66,7 +66,7 @@ class ScreenModel {
   int Param(int i, int fallback) const;
   uint8_t Attribute() const;
 
-  ScreenCell Cells[kRows][kColumns];
+  LocalScreenCell Cells[kRows][kColumns];
   int Column = 0;  // 0-based
   int Row = 0;
   bool Pending = false;
