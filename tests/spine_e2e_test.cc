@@ -1,0 +1,78 @@
+// The program's command words and start-up, driven on the real binary.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+
+#include "tests/support/host_fixture.h"
+#include "tests/support/pty_session.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Names and modification times of every file in the fixture.
+std::map<std::string, int64_t> Snapshot(const HostFixture& fx) {
+  std::map<std::string, int64_t> files;
+  for (const std::string dir : {fx.ProgDir(), fx.HostDir()}) {
+    for (const std::string& name : fx.ListDir(dir)) {
+      struct stat st {};
+      stat((dir + "/" + name).c_str(), &st);
+      files[dir + "/" + name] = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+  }
+  return files;
+}
+
+int RunToEnd(const HostFixture& fx, std::vector<std::string> args, std::string* bytes = nullptr) {
+  args.insert(args.begin(), fx.Program());
+  PtyOptions options;
+  options.Argv = args;
+  options.Directory = fx.HostDir();
+  PtySession session(options);
+  int status = session.WaitExit(10s);
+  if (bytes) *bytes = session.Bytes();
+  return status;
+}
+
+}  // namespace
+
+TEST(CommandWords, TestEndsAtOnceAndTouchesNothing) {
+  HostFixture fx;
+  fx.WriteInfo(1, {"0", "3"});
+  fx.MakePlayerFile(2);
+  fx.WriteFile(fx.Prog("MANSION.DAT"), std::string(539 * 2, '\0'));
+  const auto before = Snapshot(fx);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"TEST"}, {"test"}, {"TEST", "EDIT"}, {"/N3", "Test"}}) {
+    std::string bytes;
+    EXPECT_EQ(RunToEnd(fx, args, &bytes), 0) << args[0];
+    EXPECT_EQ(bytes, "") << "TEST wrote to the terminal";
+  }
+  EXPECT_EQ(Snapshot(fx), before);
+}
+
+TEST(CommandWords, NodeSwitchThenEditOpensTheEditor) {
+  HostFixture fx;
+  PtyOptions options;
+  options.Argv = {fx.Program(), "/N3", "edit"};
+  options.Directory = fx.HostDir();
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitFor("Gloomry IGM Sysop Editor")) << session.ScreenDump();
+  EXPECT_TRUE(session.Screen().Contains("ESC to Quit"));
+  session.Type("\x1b");
+  EXPECT_EQ(session.WaitExit(10s), 0);
+  EXPECT_FALSE(fx.Exists(fx.Prog("GLMR.LOG")));
+}
+
+TEST(CommandWords, EditorIsNoCommandWordSoAVisitStarts) {
+  HostFixture fx;  // no drop file: the visit ends at its first step
+  PtyOptions options;
+  options.Argv = {fx.Program(), "EDITOR", "/EDIT", "/P" + fx.HostDir()};
+  options.Directory = fx.HostDir();
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitFor("Error opening INFO.* File!")) << session.ScreenDump();
+  EXPECT_TRUE(session.Screen().Contains(fx.HostDir() + "/INFO.1"));
+  EXPECT_EQ(session.WaitExit(15s), 0);
+  EXPECT_FALSE(fx.Exists(fx.Host("INFO.1"))) << "nothing is written back for a missing drop file";
+}
