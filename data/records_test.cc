@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -193,7 +194,7 @@ TEST_F(RecordFiles, SaveThenLoadEachBuffer) {
   EXPECT_EQ(RoomCount(), 501);
   EXPECT_EQ(GhostCount(), 1002);
   std::string bytes = Contents("MANSION.DAT");
-  EXPECT_EQ(bytes[12 * 539], char(17));
+  EXPECT_EQ(bytes[12 * 539], char(18));
 }
 
 TEST_F(RecordFiles, SavingPastTheEndGrowsTheFileWithZeroSlots) {

@@ -11,5 +11,7 @@ bool HasVisitedToday();
 void ExpireVisitFile();
 // True when the visit name is listed; otherwise appends it and gives false.
 bool FindOrAddVisitor();
+// FindOrAddVisitor for a given visit name: one pass over the list.
+bool FindOrAddVisitorNamed(const std::string& name);
 // The player's name as shown, without colour codes.
 std::string VisitName();

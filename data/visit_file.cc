@@ -1,0 +1,36 @@
+#include "data/visit_file.h"
+
+#include "door/door.h"
+#include "door/dos.h"
+
+const char* const VisitFileName = "GLMR.DAT";
+
+std::string VisitName() { return DoorPlainText(DoorUserName()); }
+
+bool HasVisitedToday() {
+  ExpireVisitFile();
+  return FindOrAddVisitor();
+}
+
+void ExpireVisitFile() {
+  if (!FileExists(VisitFileName)) return;
+  int year = 0, month = 0, day = 0;
+  int fileYear = 0, fileMonth = 0, fileDay = 0;
+  Today(year, month, day);
+  // No stamp: the list went away in the meantime (another node expired it).
+  if (!FileDate(VisitFileName, fileYear, fileMonth, fileDay)) return;
+  if (fileYear != year || fileMonth != month || fileDay != day) DeleteFile(VisitFileName);
+}
+
+bool FindOrAddVisitor() { return FindOrAddVisitorNamed(VisitName()); }
+
+bool FindOrAddVisitorNamed(const std::string& name) {
+  const std::string key = UpperStr(name);
+  bool found = false;
+  ForEachLine(VisitFileName, [&](const std::string& line) {
+    found = UpperStr(line) == key;
+    return !found;
+  });
+  if (!found) AppendLine(VisitFileName, name, false);
+  return found;
+}
