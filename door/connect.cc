@@ -1,0 +1,173 @@
+// Opening the caller's link, the output buffer to the caller, and closing it all
+// at the end of the run.
+#include <unistd.h>
+
+#include "door/console.h"
+#include "door/cp437.h"
+#include "door/door.h"
+#include "door/dos.h"
+#include "door/io.h"
+#include "door/link.h"
+#include "door/session.h"
+#include "door/signals.h"
+#include "door/terminal_mode.h"
+
+namespace {
+
+// The caller's output is sent when this much is waiting (and before every wait).
+constexpr size_t kRemoteFlushThreshold = 16384;
+
+std::unique_ptr<Link> Caller;
+bool Connected = false;
+bool Gone = false;
+bool LocalRun = false;
+bool Active = true;
+bool ShutDown = false;
+std::string RemoteBuffer;
+KeyDecoder RemoteDecoder;
+int64_t TimeLimitStart = 0;
+int64_t LastKey = 0;
+
+std::unique_ptr<Link> OpenChosenLink(int& error) {
+  LinkKind kind = LinkChoice;
+  if (kind == LinkKind::FromDropFile) kind = DeviceType == 1 ? LinkKind::Serial : LinkKind::StdIo;
+  switch (kind) {
+    case LinkKind::Serial: {
+      const std::string device =
+          SerialDevice.empty() ? "/dev/ttyS" + IntToStr(int32_t(ComPort) - 1) : SerialDevice;
+      return OpenSerialLink(device, LockedSpeed != 0 ? LockedSpeed : ConnectSpeed, error);
+    }
+    case LinkKind::Socket:
+      return OpenSocketLink(SocketHandle, TelnetHandling, error);
+    case LinkKind::StdIo:
+    case LinkKind::FromDropFile:
+      break;
+  }
+  return OpenStdioLink();
+}
+
+}  // namespace
+
+const char* const kCarrierDroppedText = "Carrier Dropped, returning to BBS.";
+const char* const kAbortedPortText = "Aborted Port!";
+
+Link* CallerLink() { return Caller.get(); }
+
+void UseCallerLink(std::unique_ptr<Link> link) {
+  Caller = std::move(link);
+  Gone = false;
+  ShutDown = false;
+  RemoteBuffer.clear();
+  RemoteDecoder = KeyDecoder(KeyDecoderOptions{RemoteUtf8});
+}
+
+bool DoorConnected() { return Connected; }
+bool CallerGone() { return Gone; }
+
+void MarkCallerGone() {
+  Gone = true;
+  RemoteBuffer.clear();
+}
+
+KeyDecoder& RemoteKeyDecoder() { return RemoteDecoder; }
+
+void DoorConnect() {
+  InstallSignalHandling();
+  Connected = true;
+  OutputTarget = Both;
+  if (ComPort == 0 || NodeNumber == 0 || LocalRun) {
+    LocalRun = true;
+  } else {
+    int error = 0;
+    std::unique_ptr<Link> link = OpenChosenLink(error);
+    if (!link) ForcedEnding("Failed to open port : " + IntToStr(DosErrorFromErrno(error)), 3);
+    UseCallerLink(std::move(link));
+  }
+  DoorClearScreen();
+  TimeLimitStart = MonotonicMs();
+  LastKey = TimeLimitStart;
+}
+
+void DoorSetLocal(bool local) {
+  LocalRun = local;
+  OutputTarget = Both;
+}
+
+bool DoorIsLocal() { return LocalRun; }
+
+void DoorSetActive(bool active) {
+  Active = active;
+  OutputTarget = active ? Both : LocalOnly;
+}
+
+bool DoorIsActive() { return Active; }
+
+int64_t TimeLimitDeadline() {
+  if (!Connected || !Active) return -1;
+  return TimeLimitStart + int64_t(MinutesLeft) * 60000;
+}
+
+int64_t InactivityDeadline() {
+  if (!Connected || !Active || LocalRun || !Caller) return -1;
+  return LastKey + int64_t(InactivitySeconds) * 1000;
+}
+
+void NoteKeyPressed() { LastKey = MonotonicMs(); }
+
+void RemoteSend(std::string_view bytes) {
+  if (LocalRun || !Caller || Gone || ShutDown) return;
+  if (RemoteUtf8) {
+    RemoteBuffer += Cp437ToUtf8(bytes);
+  } else {
+    RemoteBuffer.append(bytes);
+  }
+  if (RemoteBuffer.size() >= kRemoteFlushThreshold) DoorFlush();
+}
+
+FlushResult FlushRemote(int& error) {
+  if (!Caller || Gone) return Gone ? FlushResult::Gone : FlushResult::Ok;
+  if (RemoteBuffer.empty()) return FlushResult::Ok;
+  const LinkStatus status = Caller->Write(RemoteBuffer, error);
+  RemoteBuffer.clear();
+  switch (status) {
+    case LinkStatus::Ok:
+    case LinkStatus::Idle:
+      return FlushResult::Ok;
+    case LinkStatus::Gone:
+      MarkCallerGone();
+      return FlushResult::Gone;
+    case LinkStatus::Failed:
+      return FlushResult::Failed;
+  }
+  return FlushResult::Ok;
+}
+
+void DoorFlush() {
+  LocalTerminalFlush();
+  int error = 0;
+  const FlushResult result = FlushRemote(error);
+  if (!Active || EndingInProgress()) return;
+  if (result == FlushResult::Gone) ForcedEnding(kCarrierDroppedText, 5);
+  if (result == FlushResult::Failed) ForcedEnding("Failed To PutChar!", 3);
+}
+
+bool StderrIsCaller() {
+  if (Caller) return Caller->SharesFile(STDERR_FILENO);
+  // A visit that has not connected yet will have the caller on standard
+  // input/output unless a switch names another link.
+  if (Connected || LocalRun || !Active) return false;
+  if (LinkChoice == LinkKind::Serial || LinkChoice == LinkKind::Socket) return false;
+  if (LinkChoice == LinkKind::FromDropFile && DeviceType == 1) return false;
+  return SameFile(STDERR_FILENO, STDIN_FILENO) || SameFile(STDERR_FILENO, STDOUT_FILENO);
+}
+
+void LinkShutdown() {
+  if (ShutDown) return;
+  ShutDown = true;
+  if (Caller) {
+    int error = 0;
+    if (!Gone) FlushRemote(error);
+    Caller->Close();
+  }
+  RestoreLocalTerminal();
+}
