@@ -22,6 +22,10 @@ void EnterAdventure();
 // The set-up title and the draws of the visit's ghost and its room. False when the
 // mansion has no named ghost or no named room to draw (the player was told).
 bool SetUpMansion();
+// Whether the draw of a ghost among 1..1000 (a room among 1..499) can end: some
+// record there has a name. A file too short for the draw fails as its reads would.
+bool MansionHasNamedGhost();
+bool MansionHasNamedRoom();
 
 // ---------------------------------------------------------------------------
 // Gate and fight (states 2 to 8).

@@ -66,6 +66,14 @@ void TellNotSetUp(const char* missing) {
 
 }  // namespace
 
+bool MansionHasNamedGhost() {
+  return HasNamedRecord(GhostCount(), kLastGhost, LoadTargetGhost, TargetGhost);
+}
+
+bool MansionHasNamedRoom() {
+  return HasNamedRecord(RoomCount(), kLastRoom, LoadTargetRoom, TargetRoom);
+}
+
 StateHandler HandlerFor(int16_t state) {
   for (const StateEntry& entry : kStateTable)
     if (entry.State == state) return entry.Handler;
@@ -94,7 +102,7 @@ bool SetUpMansion() {
   ShowTitle(" `0Gloomry  Mansion - `7Setting up the Mansion now!");
   DoorWriteLn("");
 
-  if (!HasNamedRecord(GhostCount(), kLastGhost, LoadTargetGhost, TargetGhost)) {
+  if (!MansionHasNamedGhost()) {
     TellNotSetUp("ghost");
     return false;
   }
@@ -104,7 +112,7 @@ bool SetUpMansion() {
     LoadTargetGhost(n);
   } while (TargetGhost.Name.empty() || n == 0);
 
-  if (!HasNamedRecord(RoomCount(), kLastRoom, LoadTargetRoom, TargetRoom)) {
+  if (!MansionHasNamedRoom()) {
     TellNotSetUp("room");
     return false;
   }

@@ -1,0 +1,94 @@
+// Whether the mansion's draws can end, on files made in a temporary directory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "adventure/handlers.h"
+#include "data/records.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs each test in a fresh directory of its own, the data files' home.
+class SetUpFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    char name[] = "/tmp/glmr_setup_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+
+  // A ghost file of slots records with the given records named.
+  static void WriteGhosts(int slots, const std::vector<int>& named) {
+    std::string bytes(static_cast<size_t>(slots) * GhostRecordSize, '\0');
+    for (int n : named) {
+      GhostRecord g{"Ghost " + std::to_string(n), 3, 7};
+      EncodeGhost(g, reinterpret_cast<uint8_t*>(&bytes[static_cast<size_t>(n) * GhostRecordSize]));
+    }
+    std::ofstream(GhostFileName, std::ios::binary) << bytes;
+  }
+  static void WriteRooms(int slots, const std::vector<int>& named) {
+    std::string bytes(static_cast<size_t>(slots) * RoomRecordSize, '\0');
+    for (int n : named) {
+      RoomRecord r;
+      r.Name = "Room " + std::to_string(n);
+      EncodeRoom(r, reinterpret_cast<uint8_t*>(&bytes[static_cast<size_t>(n) * RoomRecordSize]));
+    }
+    std::ofstream(RoomFileName, std::ios::binary) << bytes;
+  }
+
+  fs::path old_;
+  fs::path dir_;
+};
+
+TEST_F(SetUpFiles, GhostDrawEndsOnlyWithANamedGhostAmongOneToAThousand) {
+  const struct { const char* Name; std::vector<int> Named; bool Expected; } cases[] = {
+      {"blank", {}, false},          {"first", {1}, true},       {"last_drawn", {1000}, true},
+      {"never_drawn", {1001}, false}, {"record_zero", {0}, false}, {"middle", {0, 500, 1001}, true},
+  };
+  for (const auto& c : cases) {
+    WriteGhosts(1002, c.Named);
+    EXPECT_EQ(MansionHasNamedGhost(), c.Expected) << c.Name;
+  }
+}
+
+TEST_F(SetUpFiles, RoomDrawEndsOnlyWithANamedRoomAmongOneTo499) {
+  const struct { const char* Name; std::vector<int> Named; bool Expected; } cases[] = {
+      {"blank", {}, false},         {"first", {1}, true},        {"last_drawn", {499}, true},
+      {"never_drawn", {500}, false}, {"record_zero", {0}, false},
+  };
+  for (const auto& c : cases) {
+    WriteRooms(501, c.Named);
+    EXPECT_EQ(MansionHasNamedRoom(), c.Expected) << c.Name;
+  }
+}
+
+TEST_F(SetUpFiles, ShortFileWithANamedRecordIsDrawnFrom) {
+  WriteGhosts(10, {4});
+  WriteRooms(3, {2});
+  EXPECT_TRUE(MansionHasNamedGhost());
+  EXPECT_TRUE(MansionHasNamedRoom());
+}
+
+TEST_F(SetUpFiles, ShortBlankOrMissingFileFailsAsItsReadsWould) {
+  WriteGhosts(10, {});
+  EXPECT_EXIT(MansionHasNamedGhost(), ::testing::ExitedWithCode(100), "");
+  WriteRooms(1, {});
+  EXPECT_EXIT(MansionHasNamedRoom(), ::testing::ExitedWithCode(100), "");
+  fs::remove(GhostFileName);
+  EXPECT_EXIT(MansionHasNamedGhost(), ::testing::ExitedWithCode(2), "");
+}
+
+}  // namespace
