@@ -1,0 +1,48 @@
+// Shared pieces of the host link's unit tests: a scratch directory standing for
+// the host's directory, and a clock the tests move by hand.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "door/door.h"
+
+class HostDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/glmr-host-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = std::string(pattern) + "/";
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    startDir_ = cwd;
+    FakeNowMs = 1000000;
+    MonotonicClock = [] { return FakeNowMs; };
+  }
+  void TearDown() override {
+    MonotonicClock = nullptr;
+    (void)!chdir(startDir_.c_str());
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ + name, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir_ + name, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  bool Exists(const std::string& name) const { return access((dir_ + name).c_str(), F_OK) == 0; }
+  static void AdvanceSeconds(int64_t seconds) { FakeNowMs += seconds * 1000; }
+
+  static inline int64_t FakeNowMs = 0;
+  std::string dir_;       // with its trailing "/"
+  std::string startDir_;  // the test's working directory, put back after each test
+};
