@@ -76,7 +76,7 @@ TEST(ColourCodes, StringTranslationIsCutAt255) {
   for (int i = 0; i < 100; ++i) many += "`1";
   const std::string out = TranslateColourCodes(many);
   ASSERT_EQ(out.size(), 255u);
-  EXPECT_EQ(out.substr(0, 10), DLE + "C01" + DLE + "C01");
+  EXPECT_EQ(out.substr(0, 8), DLE + "C01" + DLE + "C01");
   // 63 whole four-byte commands and three bytes of the 64th.
   EXPECT_EQ(out.substr(248), DLE + "C01" + DLE + "C0");
 }
