@@ -166,6 +166,15 @@ TEST(HostFixture, CopiesTheProgramAndWritesHostFiles) {
   EXPECT_FALSE(access(path.c_str(), F_OK) == 0) << path;
 }
 
+TEST(HostFixture, RunsTheCopyInTheHostDirectory) {
+  HostFixture fx("/bin/sh");
+  PtySession s(fx.RunOptions({"-c", "printf '%s in %s' \"$0\" \"$(pwd)\""}));
+  ASSERT_TRUE(s.WaitFor(" in ")) << s.ScreenDump();
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(s.Screen().Row(1), fx.Program() + " in " + fx.HostDir());
+  EXPECT_EQ(fx.Program(), fx.Prog("sh"));
+}
+
 TEST(HostFixture, PlayerRecordFields) {
   HostFixture fx("");
   fx.MakePlayerFile(3);

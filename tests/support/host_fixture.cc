@@ -139,6 +139,14 @@ HostFixture::~HostFixture() {
   fs::remove_all(root_, ec);
 }
 
+PtyOptions HostFixture::RunOptions(std::vector<std::string> args) const {
+  PtyOptions options;
+  options.Argv.push_back(program_);
+  for (auto& a : args) options.Argv.push_back(std::move(a));
+  options.Directory = HostDir();
+  return options;
+}
+
 std::string HostFixture::Resolve(const std::string& path) const {
   if (!path.empty() && path[0] == '/') return path;
   return root_ + "/" + path;

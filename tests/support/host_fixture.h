@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/pty_session.h"
+
 // Little-endian fields in a byte buffer; the buffer grows with zero bytes as needed.
 void PutInt8(std::string& bytes, size_t offset, int value);
 void PutInt16(std::string& bytes, size_t offset, int value);
@@ -75,6 +77,10 @@ class HostFixture {
   // Paths of a file in prog/ and in host/.
   std::string Prog(std::string_view name) const { return ProgDir() + "/" + std::string(name); }
   std::string Host(std::string_view name) const { return HostDir() + "/" + std::string(name); }
+
+  // Options that run the program's copy with these arguments, started in host/ as the
+  // host game starts a module.
+  PtyOptions RunOptions(std::vector<std::string> args = {}) const;
 
   // File helpers; a relative path is taken from Root().
   void WriteFile(const std::string& path, std::string_view bytes) const;

@@ -249,7 +249,12 @@ void PtySession::ReaderLoop() {
     int wait_ms = (!reaped && pidfd_ < 0) ? 5 : -1;
     if (reaped && !reading) wait_ms = -1;
     int n = poll(fds, 3, wait_ms);
-    if (n < 0 && errno != EINTR) break;
+    if (n < 0 && errno != EINTR) {
+      // Not expected with valid descriptors; back off instead of spinning, and keep
+      // going so the child is still reaped.
+      poll(nullptr, 0, 5);
+      continue;
+    }
 
     if (n > 0 && fds[1].revents) {
       char command = 0;

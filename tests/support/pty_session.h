@@ -61,7 +61,9 @@ class PtySession {
   bool Started() const { return pid_ > 0; }
   pid_t Pid() const { return pid_; }
 
-  // Writes keys to the terminal; false when they could not all be written.
+  // Writes keys to the terminal; false when they could not all be written. Wait for the
+  // program's first screen before typing: keys that arrive before it sets raw mode are
+  // echoed and line-edited by the terminal.
   bool Type(std::string_view bytes);
   // Waits until the predicate holds for the screen; false at the deadline, or when the
   // child's output ended without it holding.
