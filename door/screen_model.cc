@@ -180,8 +180,7 @@ void ScreenModel::CsiDispatch(uint8_t final) {
       } else if (mode == 2) {
         EraseCells(Row, 0, kColumns - 1);
       }
-      Pending = false;
-      break;
+      break;  // a pending wrap stays pending, as on the reference terminal
     }
     case 'm': Sgr(); break;
     default: break;
