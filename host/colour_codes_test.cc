@@ -82,3 +82,128 @@ TEST(ColourCodes, StringTranslationIsCutAt255) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Through the kit's output, with the hook installed as a visit has it.
+
+#include "door/door.h"
+#include "door/io.h"
+#include "door/screen_model.h"
+
+namespace {
+
+std::string* CapturedTerminal = nullptr;
+
+const OutputPorts kCapturePorts{
+    [](std::string_view) {},
+    [] { return true; },
+    [](std::string_view b) { CapturedTerminal->append(b); },
+    [] { return true; },   // local: nothing goes to a caller
+    [] { return false; },  // inactive: no limits
+    [] {},
+    []() -> uint8_t { return 13; },
+};
+
+class ColourCodesThroughKit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedPorts_ = OutputPortsInUse();
+    savedHook_ = DoorCharHook;
+    savedGraphics_ = GraphicsMode;
+    CapturedTerminal = &terminal_;
+    OutputPortsInUse() = kCapturePorts;
+    GraphicsMode = 1;
+    ResetRendererForTest();
+    DoorCharHook = TranslateColourChar;
+    PendingBacktick = 0;
+  }
+  void TearDown() override {
+    ResetRendererForTest();
+    OutputPortsInUse() = savedPorts_;
+    DoorCharHook = savedHook_;
+    GraphicsMode = savedGraphics_;
+    PendingBacktick = 0;
+    CapturedTerminal = nullptr;
+  }
+  // What the texts put on the terminal, from a fresh renderer.
+  std::string Written(const std::vector<std::string>& texts, CharHookFn hook) {
+    ResetRendererForTest();
+    DoorCharHook = hook;
+    PendingBacktick = 0;
+    terminal_.clear();
+    for (const std::string& text : texts) DoorWrite(text);
+    DoorFlush();
+    return terminal_;
+  }
+  std::string terminal_;
+
+ private:
+  OutputPorts savedPorts_{};
+  CharHookFn savedHook_ = nullptr;
+  int8_t savedGraphics_ = 1;
+};
+
+TEST_F(ColourCodesThroughKit, BacktickAtTheEndOfOneTextColoursTheNext) {
+  const struct {
+    std::vector<std::string> Texts;
+    std::string SameAsPlainMarkup;
+  } cases[] = {
+      {{"Hi `", "2there"}, "Hi " + DLE + "C02there"},
+      {{"Hi `", "xthere"}, "Hi `xthere"},
+      {{"a``", "%b"}, "a`" + DLE + "C0Fb"},
+      {{"`b name"}, "`b name"},  // no string translation: both characters show
+  };
+  for (const auto& c : cases) {
+    const std::string hooked = Written(c.Texts, TranslateColourChar);
+    const std::string plain = Written({c.SameAsPlainMarkup}, nullptr);
+    EXPECT_EQ(hooked, plain) << c.SameAsPlainMarkup;
+  }
+  // And the colour really reaches the screen.
+  ScreenModel screen;
+  screen.Feed(Written({"Hi `", "2there"}, TranslateColourChar));
+  EXPECT_EQ(screen.RowText(1), "Hi there");
+  EXPECT_EQ(screen.Cell(4, 1).Attr & 0x0F, 2);
+  EXPECT_EQ(screen.Cell(1, 1).Attr & 0x0F, 7);
+}
+
+TEST_F(ColourCodesThroughKit, ShowTitleClearsAndWritesTheTitleBlock) {
+  terminal_.clear();
+  DoorWriteLn("left over from the last screen");
+  ShowTitle(" `0Gloomry  Mansion - `7Main Gate");
+  DoorFlush();
+  ScreenModel screen;
+  screen.Feed(terminal_);
+  std::string rule;
+  for (int i = 0; i < 77; ++i) rule += (i % 2 == 0) ? '-' : '=';
+  EXPECT_EQ(screen.RowText(1), "");
+  EXPECT_EQ(screen.RowText(2), " Gloomry  Mansion - Main Gate");
+  EXPECT_EQ(screen.RowText(3), rule);
+  EXPECT_EQ(rule.back(), '-');
+  EXPECT_EQ(screen.RowText(4), "");
+  EXPECT_EQ(screen.Cell(2, 2).Attr, 0x0A);   // bright green on black
+  EXPECT_EQ(screen.Cell(22, 2).Attr, 0x07);  // "Main Gate" in grey
+  EXPECT_EQ(screen.Cell(1, 3).Attr, 0x0A);
+  EXPECT_EQ(screen.Cell(77, 3).Attr, 0x0A);
+  EXPECT_EQ(screen.CursorRow(), 4);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
+TEST_F(ColourCodesThroughKit, NameHookTranslatesTheStoredName) {
+  NameHookFn saved = DoorNameHook;
+  DoorNameHook = TranslateColourCodes;
+  const struct {
+    const char* Stored;
+    std::string Shown;
+  } cases[] = {
+      {"`bgrim`2REAPER", "grim" + DLE + "C02reaper"},  // the kit keeps the rest lower case
+      {"plain", "Plain"},
+  };
+  for (const auto& c : cases) {
+    DoorSetUserName(c.Stored);
+    EXPECT_EQ(DoorUserName(), c.Shown) << c.Stored;
+  }
+  DoorSetUserName("");
+  DoorNameHook = saved;
+}
+
+}  // namespace
