@@ -22,11 +22,19 @@ bool Connected = false;
 bool Gone = false;
 bool LocalRun = false;
 bool Active = true;
+bool Closing = false;   // the exit chain is closing the link: no more endings
 bool ShutDown = false;
 std::string RemoteBuffer;
 KeyDecoder RemoteDecoder;
 int64_t TimeLimitStart = 0;
 int64_t LastKey = 0;
+
+// A failed send while the door is active takes its ending.
+void EndingForFlush(FlushResult result) {
+  if (!Active || EndingInProgress() || Closing) return;
+  if (result == FlushResult::Gone) ForcedEnding(kCarrierDroppedText, 5);
+  if (result == FlushResult::Failed) ForcedEnding("Failed To PutChar!", 3);
+}
 
 std::unique_ptr<Link> OpenChosenLink(int& error) {
   LinkKind kind = LinkChoice;
@@ -121,7 +129,10 @@ void RemoteSend(std::string_view bytes) {
   } else {
     RemoteBuffer.append(bytes);
   }
-  if (RemoteBuffer.size() >= kRemoteFlushThreshold) DoorFlush();
+  if (RemoteBuffer.size() >= kRemoteFlushThreshold) {
+    int error = 0;
+    EndingForFlush(FlushRemote(error));
+  }
 }
 
 FlushResult FlushRemote(int& error) {
@@ -143,12 +154,10 @@ FlushResult FlushRemote(int& error) {
 }
 
 void DoorFlush() {
+  FlushMarkupOutput();
   LocalTerminalFlush();
   int error = 0;
-  const FlushResult result = FlushRemote(error);
-  if (!Active || EndingInProgress()) return;
-  if (result == FlushResult::Gone) ForcedEnding(kCarrierDroppedText, 5);
-  if (result == FlushResult::Failed) ForcedEnding("Failed To PutChar!", 3);
+  EndingForFlush(FlushRemote(error));
 }
 
 bool StderrIsCaller() {
@@ -163,11 +172,13 @@ bool StderrIsCaller() {
 
 void LinkShutdown() {
   if (ShutDown) return;
-  ShutDown = true;
+  Closing = true;
+  FlushMarkupOutput();  // a text cut short by an ending still goes out
   if (Caller) {
     int error = 0;
-    if (!Gone) FlushRemote(error);
+    FlushRemote(error);  // nothing after a carrier loss
     Caller->Close();
   }
+  ShutDown = true;
   RestoreLocalTerminal();
 }

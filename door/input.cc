@@ -253,6 +253,7 @@ void ForcedEnding(const std::string& message, int seconds) {
   if (EndingStarted) DoorExit(0);  // an ending inside an ending: straight out
   EndingStarted = true;
   InstallSignalHandling();
+  FlushMarkupOutput();  // gathered text goes where it was meant to, before the target changes
   int error = 0;
   FlushRemote(error);  // nothing once the caller is gone
   OutputTarget = LocalOnly;
