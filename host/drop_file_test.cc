@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "door/door.h"
@@ -365,6 +367,65 @@ TEST_F(DropFileTest, InitInstallsTheColourHooks) {
   EXPECT_EQ(DoorCharHook, &TranslateColourChar);
   EXPECT_EQ(DoorNameHook, &TranslateColourCodes);
   EXPECT_EQ(PendingBacktick, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DropFileTest, NodeZeroIsALocalRunWithInfo0) {
+  DoorSetLocal(false);
+  NodeNumber = 0;
+  Write("INFO.0", "8\r\n");
+  ReadDropFile();
+  EXPECT_TRUE(DoorIsLocal());
+  EXPECT_EQ(Drop.DropFilePath, dir_ + "INFO.0");
+  EXPECT_EQ(Drop.RecordNumber, 8);
+  DoorSetLocal(false);
+}
+
+// What ExitHook does with the drop file at the end of the run.
+void WriteBackAtExit() {
+  if (Drop.DropFileRead) WriteDropFile();
+}
+
+using DropFileDeathTest = DropFileTest;
+
+TEST_F(DropFileDeathTest, MissingFileEndsBeforeAnythingIsReadOrWritten) {
+  Write("PLAYER.DAT", std::string(236, 'p'));
+  const std::string log = dir_ + "GLMR.LOG";
+  EXPECT_EXIT(
+      {
+        DoorLogFile = log;
+        ExitProcedure = WriteBackAtExit;
+        ReadDropFile();
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(Exists("INFO.1"));
+  EXPECT_EQ(Read("PLAYER.DAT"), std::string(236, 'p'));
+  EXPECT_NE(Read("GLMR.LOG").find("Error opening INFO.* File! " + dir_ + "INFO.1"), std::string::npos)
+      << Read("GLMR.LOG");
+}
+
+TEST_F(DropFileDeathTest, UnreadableFileEndsAndIsWrittenBackWithDefaults) {
+  Write("INFO.1", "7\r\n3\r\nRIP YES\r\n");
+  ASSERT_EQ(chmod((dir_ + "INFO.1").c_str(), 0), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  const std::string log = dir_ + "GLMR.LOG";
+  EXPECT_EXIT(
+      {
+        // Root reads any file: the run drops to an unprivileged user first.
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(99);
+        DoorLogFile = log;
+        ExitProcedure = WriteBackAtExit;
+        ReadDropFile();
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_NE(Read("GLMR.LOG").find("The INFO.* file was Not found!"), std::string::npos)
+      << Read("GLMR.LOG");
+  EXPECT_EQ(Read("INFO.1"),
+            "1\r\n2\r\nRIP NO\r\nFAIRY NO\r\n0\r\n\r\n\r\n\r\n0\r\n0\r\n0\r\n"
+            "FOSSIL\r\nFALSE\r\nCLEAN MODE ON\r\n");
 }
 
 }  // namespace
