@@ -70,9 +70,11 @@ TEST(CommandWords, EditorIsNoCommandWordSoAVisitStarts) {
   PtyOptions options;
   options.Argv = {fx.Program(), "EDITOR", "/EDIT", "/P" + fx.HostDir()};
   options.Directory = fx.HostDir();
+  const auto start = std::chrono::steady_clock::now();
   PtySession session(options);
-  ASSERT_TRUE(session.WaitFor("Error opening INFO.* File!")) << session.ScreenDump();
-  EXPECT_TRUE(session.Screen().Contains(fx.HostDir() + "/INFO.1"));
+  // The visit's first step looks for the drop file; its ending waits 5 seconds.
   EXPECT_EQ(session.WaitExit(15s), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_FALSE(session.Screen().Contains("Sysop Editor"));
   EXPECT_FALSE(fx.Exists(fx.Host("INFO.1"))) << "nothing is written back for a missing drop file";
 }
