@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "door/door.h"
@@ -51,10 +52,13 @@ std::string DirectoryOf(const std::string& path) {
 
 [[noreturn]] void FailFromErrno() { RunError(DosErrorFromErrno(errno)); }
 
-// Creates (or empties) path and writes contents, on disk before it returns.
-void WriteNewFile(const std::string& path, const std::string& contents) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+// Creates path (never through a link left in its place) with the mode of the file
+// it will replace, and writes contents, on disk before it returns.
+void WriteNewFile(const std::string& path, const std::string& contents, const std::string& like) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) FailFromErrno();
+  struct stat st {};
+  if (::stat(like.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0) FailFromErrno();
   size_t done = 0;
   while (done < contents.size()) {
     const ssize_t wrote = ::write(fd, contents.data() + done, contents.size() - done);
@@ -118,7 +122,7 @@ void UninstallModule(const std::string& listPath, const std::string& commandLine
     DeleteFile(list);
     return;
   }
-  WriteNewFile(temp, kept);
+  WriteNewFile(temp, kept, list);
   DoorWriteLn("Copying " + temp + " to " + list);
   if (std::rename(temp.c_str(), list.c_str()) != 0) FailFromErrno();
 }

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
+
+#include "door/door.h"
 
 #include "host/host_test_support.h"
 
@@ -59,6 +64,50 @@ TEST_F(ModuleListTest, UninstallOfTheOnlyEntryDeletesTheList) {
     EXPECT_FALSE(Exists("3RDPARTY.DAT")) << c.Name;
     EXPECT_FALSE(Exists("3RDPARTY.XXX")) << c.Name;
   }
+}
+
+TEST_F(ModuleListTest, UninstallReplacesTheListKeepingItsMode) {
+  Write("3rdparty.dat", std::string("/bbs/a\r\n") + kCommand + "\r\n" + kName + "\n/bbs/b");
+  ASSERT_EQ(chmod((dir_ + "3rdparty.dat").c_str(), 0640), 0);
+  Write("3RDPARTY.XXX", "stale copy of an ended run\r\n");
+  UninstallModule(List(), kCommand, kName);
+  EXPECT_EQ(Read("3rdparty.dat"), "/bbs/a\r\n/bbs/b\r\n");
+  EXPECT_FALSE(Exists("3RDPARTY.DAT"));
+  EXPECT_FALSE(Exists("3RDPARTY.XXX"));
+  struct stat st {};
+  ASSERT_EQ(stat((dir_ + "3rdparty.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(ModuleListTest, UninstallComparesLinesExactly) {
+  const std::string upper = "/OPT/DOORS/GLMR/GLMR /TKAXO /N* /P/BBS/KAXO/";
+  const std::string spaced = std::string(kName) + " ";
+  Write("3RDPARTY.DAT", upper + "\r\n" + spaced + "\r\n" + kName + "\r\n");
+  UninstallModule(List(), kCommand, kName);
+  EXPECT_EQ(Read("3RDPARTY.DAT"), upper + "\r\n" + spaced + "\r\n");
+}
+
+using ModuleListDeathTest = ModuleListTest;
+
+TEST_F(ModuleListDeathTest, UnreadableListEndsWithTheMessageAndStaysAsItWas) {
+  const std::string before = std::string(kCommand) + "\r\n" + kName + "\r\n";
+  Write("3RDPARTY.DAT", before);
+  ASSERT_EQ(chmod((dir_ + "3RDPARTY.DAT").c_str(), 0), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  const std::string log = dir_ + "GLMR.LOG";
+  const std::string list = List();
+  EXPECT_EXIT(
+      {
+        // Root reads any file: the run drops to an unprivileged user first.
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(99);
+        DoorLogFile = log;
+        UninstallModule(list, kCommand, kName);
+        std::_Exit(98);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_NE(Read("GLMR.LOG").find("The PATH was ** NOT ** found!!!"), std::string::npos) << Read("GLMR.LOG");
+  EXPECT_EQ(Read("3RDPARTY.DAT"), before);
+  EXPECT_FALSE(Exists("3RDPARTY.XXX"));
 }
 
 }  // namespace
