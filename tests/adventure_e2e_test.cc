@@ -241,7 +241,6 @@ class Capture : public ::testing::TestWithParam<CaptureCase> {};
 TEST_P(Capture, FruitEatenOrThrown) {
   const CaptureCase& c = GetParam();
   Visit v(Link::Local, {32767, 1, 1, 1}, WalkMansion(), OneGhost(c.Gift, c.Times));
-  v.Fx().SetPlayerInt16(kRecord, kGiftValue1, 1000);
   v.Start();
   ASSERT_TRUE(v.WinAndEnter());
   ASSERT_TRUE(v.KeyAt("Enter your command, Joe [N,E,D,G,?] :", "N"));

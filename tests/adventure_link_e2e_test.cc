@@ -111,7 +111,6 @@ TEST(AdventureLink, GateScreenBytes) {
 
 TEST(AdventureLink, WholeVisitToTheGhostWithRoomScreenBytes) {
   Visit v(Link::Remote, {32767, 1, 1, 1}, WalkMansion(), OneGhost(1, 250));
-  v.Fx().SetPlayerInt16(kRecord, kGiftValue1, 1000);
   v.Start();
   ASSERT_TRUE(v.WinAndEnter());
   ASSERT_TRUE(v.S().WaitFor("Enter your command, Joe [N,E,D,G,?] :")) << v.S().ScreenDump();

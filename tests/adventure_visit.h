@@ -46,6 +46,7 @@ struct PlayerSetup {
   int Level = 1;
   int Class = 1;
   std::string Weapon = "Sword";
+  int GiftValue1 = 1000;
 };
 
 // A named room and a named ghost that make the ghost wait in that room.
@@ -79,6 +80,7 @@ class Visit {
     fx_.SetPlayerInt16(kRecord, kLevel, player.Level);
     fx_.SetPlayerInt8(kRecord, kCharacterClass, player.Class);
     fx_.SetPlayerString(kRecord, kWeaponName, player.Weapon);
+    fx_.SetPlayerInt16(kRecord, kGiftValue1, player.GiftValue1);
     for (int k = 0; k < kRecordCount; ++k) before_.push_back(fx_.PlayerRecord(k));
     fx_.WriteMansion(rooms);
     fx_.WriteGhosts(ghosts);
@@ -95,10 +97,13 @@ class Visit {
                       "TRUE", "CLEAN MODE ON"});
   }
 
-  // Starts the program from the host's directory, as the host does.
-  void Start() {
+  // Starts the program from the host's directory, as the host does; a prefix runs it
+  // under another program (a tracer).
+  void Start(const std::vector<std::string>& prefix = {}) {
     PtyOptions options;
-    options.Argv = {fx_.Program(), "/N1", "/P" + fx_.HostDir()};
+    options.Argv = prefix;
+    for (const std::string& arg : std::vector<std::string>{fx_.Program(), "/N1", "/P" + fx_.HostDir()})
+      options.Argv.push_back(arg);
     options.Directory = fx_.HostDir();
     session_ = std::make_unique<PtySession>(options);
     ASSERT_TRUE(session_->Started());
