@@ -340,13 +340,19 @@ void WriteFileAtomic(const std::string& path, const std::string& contents) {
   }
 }
 
-void ReadRecord(const std::string& path, int64_t index, size_t size, void* buffer) {
+namespace {
+
+// One positioned read or write of a whole record; a short transfer ends with
+// shortError (100 for reads, 101 for writes).
+template <typename Transfer>
+void TransferRecord(const std::string& path, int64_t index, size_t size, int shortError,
+                    Transfer transfer) {
   if (index < 0) RunError(DosErrorFromErrno(EINVAL));
   int fd = OpenExisting(path, O_RDWR);
   if (fd < 0) FailErrno();
   ssize_t n;
   do {
-    n = pread(fd, buffer, size, off_t(index) * off_t(size));
+    n = transfer(fd, off_t(index) * off_t(size));
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     int saved = errno;
@@ -356,30 +362,21 @@ void ReadRecord(const std::string& path, int64_t index, size_t size, void* buffe
   }
   if (size_t(n) != size) {
     close(fd);
-    RunError(100);
+    RunError(shortError);
   }
   CloseOrFail(fd);
 }
 
+}  // namespace
+
+void ReadRecord(const std::string& path, int64_t index, size_t size, void* buffer) {
+  TransferRecord(path, index, size, 100,
+                 [&](int fd, off_t at) { return pread(fd, buffer, size, at); });
+}
+
 void WriteRecord(const std::string& path, int64_t index, size_t size, const void* buffer) {
-  if (index < 0) RunError(DosErrorFromErrno(EINVAL));
-  int fd = OpenExisting(path, O_RDWR);
-  if (fd < 0) FailErrno();
-  ssize_t n;
-  do {
-    n = pwrite(fd, buffer, size, off_t(index) * off_t(size));
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    int saved = errno;
-    close(fd);
-    errno = saved;
-    FailErrno();
-  }
-  if (size_t(n) != size) {
-    close(fd);
-    RunError(101);
-  }
-  CloseOrFail(fd);
+  TransferRecord(path, index, size, 101,
+                 [&](int fd, off_t at) { return pwrite(fd, buffer, size, at); });
 }
 
 uint64_t FileSize(const std::string& path) {
