@@ -65,11 +65,18 @@ void KeyDecoder::Feed(std::string_view bytes) { Pending.append(bytes); }
 void KeyDecoder::Clear() {
   Pending.clear();
   AfterCr = false;
+  Discarding = false;
 }
 
 KeyEvent KeyDecoder::Next() {
   while (!Pending.empty()) {
     const uint8_t first = uint8_t(Pending[0]);
+    if (Discarding) {
+      if (IsParameterByte(first) || IsIntermediateByte(first) || IsFinalByte(first))
+        Pending.erase(0, 1);
+      Discarding = IsParameterByte(first) || IsIntermediateByte(first);
+      continue;
+    }
     if (AfterCr && (first == '\n' || first == 0)) {
       AfterCr = false;
       Pending.erase(0, 1);
@@ -82,18 +89,19 @@ KeyEvent KeyDecoder::Next() {
     Pending.erase(0, used);
     if (ev.Kind != KeyKind::None) return ev;
   }
-  return kNone;
+  return Discarding ? kPartial : kNone;
 }
 
 KeyEvent KeyDecoder::Expire() {
   KeyEvent ev = Next();
   if (ev.Kind != KeyKind::Partial) return ev;
-  const bool loneEsc = Pending.size() == 1;
+  const bool loneEsc = !Discarding && Pending.size() == 1;
   Pending.clear();
+  Discarding = false;
   return loneEsc ? Char(kEsc) : kNone;
 }
 
-KeyEvent KeyDecoder::Decode(size_t& used) const {
+KeyEvent KeyDecoder::Decode(size_t& used) {
   const uint8_t b = uint8_t(Pending[0]);
   used = 1;
   if (b == kEsc) return DecodeEscape(used);
@@ -104,7 +112,7 @@ KeyEvent KeyDecoder::Decode(size_t& used) const {
   return Char(b);
 }
 
-KeyEvent KeyDecoder::DecodeEscape(size_t& used) const {
+KeyEvent KeyDecoder::DecodeEscape(size_t& used) {
   const std::string_view p(Pending);
   if (p.size() == 1) return kPartial;
   const uint8_t kind = uint8_t(p[1]);
@@ -127,6 +135,7 @@ KeyEvent KeyDecoder::DecodeEscape(size_t& used) const {
   if (i == p.size()) {
     if (p.size() < kMaxSequence) return kPartial;
     used = p.size();
+    Discarding = true;  // the rest of it, as it comes, up to the final byte
     return kNone;
   }
   const uint8_t final = uint8_t(p[i]);

@@ -72,11 +72,12 @@ class KeyDecoder {
 
  private:
   // One decoding step over Pending: a key, Partial, or None with *used bytes to drop.
-  KeyEvent Decode(size_t& used) const;
-  KeyEvent DecodeEscape(size_t& used) const;
+  KeyEvent Decode(size_t& used);
+  KeyEvent DecodeEscape(size_t& used);
   KeyEvent DecodeUtf8(size_t& used) const;
 
   KeyDecoderOptions Options;
   std::string Pending;
   bool AfterCr = false;  // a LF or NUL right after CR belongs to the same Enter
+  bool Discarding = false;  // inside an overlong sequence: dropped up to its final byte
 };
