@@ -245,8 +245,15 @@ std::string FieldValue(const PlayerFieldView& field, const PlayerBytes& b) {
     case Width::Int32:
       return std::to_string(int32_t(word | uint32_t(b[o + 2]) << 16 | uint32_t(b[o + 3]) << 24));
     case Width::Text: {
-      std::string text(b.begin() + long(o + 1), b.begin() + long(o + FieldSize(field, b)));
-      return "\"" + Cp437ToUtf8(text) + "\"";
+      // Control bytes are shown as \xNN, as in the mansion's text form.
+      std::string shown = "\"";
+      for (size_t i = o + 1; i < o + FieldSize(field, b); ++i) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(b[i]));
+        if (b[i] < 0x20 || b[i] == 0x7F) shown += hex;
+        else AppendUtf8(shown, Cp437ToUnicode(b[i]));
+      }
+      return shown + "\"";
     }
   }
   return "";

@@ -1,0 +1,336 @@
+// The glmr-mansion program, run as a separate process as a sysop runs it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "data/mansion_text.h"
+#include "host/player_record.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int Status = -1;  // exit status, -1 when it did not exit normally
+  std::string Out, Err;
+};
+
+class MansionTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/glmr_tool_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::string Path(const std::string& name) const { return root_ + "/" + name; }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  std::string Dir(const std::string& name) const {
+    fs::create_directories(Path(name));
+    return Path(name);
+  }
+
+  // Runs the tool with its output in files, standard input empty.
+  ToolRun Run(std::vector<std::string> args) const {
+    const std::string out = Path(".out"), err = Path(".err");
+    pid_t pid = fork();
+    if (pid == 0) {
+      int in = open("/dev/null", O_RDONLY);
+      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (in < 0 || o < 0 || e < 0) _exit(120);
+      dup2(in, 0);
+      dup2(o, 1);
+      dup2(e, 2);
+      std::vector<char*> argv;
+      std::string program = GLMR_MANSION_BINARY;
+      argv.push_back(program.data());
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(121);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ToolRun run;
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Out = Read(out);
+    run.Err = Read(err);
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+  }
+
+  std::string StarterPath() const { return std::string(GLMR_SOURCE_DIR) + "/mansion/starter.txt"; }
+
+  std::string root_;
+};
+
+MansionData ParseOrFail(const std::string& text) {
+  MansionData data;
+  MansionTextError error;
+  EXPECT_TRUE(ParseMansionText(text, data, error)) << error.Line << ": " << error.Message;
+  return data;
+}
+
+TEST_F(MansionTool, ImportExportImportReproducesTheFiles) {
+  const std::string a = Dir("a"), b = Dir("b");
+  ToolRun imported = Run({"import", StarterPath(), a});
+  ASSERT_EQ(imported.Status, 0) << imported.Err;
+  EXPECT_EQ(imported.Err, "");
+  EXPECT_NE(imported.Out.find("(501 rooms, 22 named)"), std::string::npos) << imported.Out;
+  const std::string rooms = Read(a + "/MANSION.DAT"), ghosts = Read(a + "/GHOST.DAT");
+  EXPECT_EQ(rooms.size(), 501 * RoomRecordSize);
+  EXPECT_EQ(ghosts.size(), 1002 * GhostRecordSize);
+  MansionData starter = ParseOrFail(Read(StarterPath()));
+  EXPECT_EQ(rooms, EncodeRoomFile(starter));
+  EXPECT_EQ(ghosts, EncodeGhostFile(starter));
+
+  ToolRun exported = Run({"export", a});
+  ASSERT_EQ(exported.Status, 0) << exported.Err;
+  EXPECT_EQ(exported.Out, FormatMansionText(starter));
+  Write(Path("round.txt"), exported.Out);
+  ASSERT_EQ(Run({"import", Path("round.txt"), b}).Status, 0);
+  EXPECT_EQ(Read(b + "/MANSION.DAT"), rooms);
+  EXPECT_EQ(Read(b + "/GHOST.DAT"), ghosts);
+}
+
+TEST_F(MansionTool, EdgeFilesSurviveExportAndImport) {
+  MansionData data;
+  data.RoomSlots = 640;
+  data.GhostSlots = 1003;
+  std::string every;
+  for (int c = 1; c < 256; ++c) every += char(c);
+  data.Rooms[0].Name = "zero";
+  data.Rooms[1].Name = every.substr(0, 40);
+  for (size_t i = 0; i < 6; ++i) data.Rooms[1].Description[i] = every.substr(40 + 35 * i, 80);
+  data.Rooms[1].Exit = {639, 1, 2, 0, 0, 639};
+  data.Rooms[639].Description[3] = " \\ ";
+  data.Ghosts[1002] = GhostRecord{"\"last\"", 255, -32768};
+  data.Ghosts[1] = GhostRecord{"", 0, 32767};
+  const std::string src = Dir("src"), dst = Dir("dst");
+  // Lower-case names, as DOS files copied over often arrive.
+  Write(src + "/mansion.dat", EncodeRoomFile(data));
+  Write(src + "/ghost.dat", EncodeGhostFile(data));
+  ToolRun exported = Run({"export", src, Path("m.txt")});
+  ASSERT_EQ(exported.Status, 0) << exported.Err;
+  EXPECT_EQ(exported.Out, "");
+  Write(dst + "/Mansion.Dat", "old");
+  ToolRun imported = Run({"import", Path("m.txt"), dst});
+  ASSERT_EQ(imported.Status, 0) << imported.Err;
+  EXPECT_EQ(Read(dst + "/Mansion.Dat"), EncodeRoomFile(data)) << "the existing file is replaced";
+  EXPECT_FALSE(fs::exists(dst + "/MANSION.DAT"));
+  EXPECT_EQ(Read(dst + "/GHOST.DAT"), EncodeGhostFile(data));
+  EXPECT_EQ(Read(dst + "/Mansion.Dat").size(), 640 * RoomRecordSize);
+}
+
+TEST_F(MansionTool, BadImportNamesFileAndLineAndWritesNothing) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"[room 1]\nname = The Longest Corridor In The Whole Mansion!\n", "bad.txt:2: room name is 42 characters long; at most 40"},
+      {"[room 1]\nline = x\n[room 2]\nline = "
+       "123456789012345678901234567890123456789012345678901234567890123456789012345678901\n",
+       "bad.txt:4: description line 1 is 81 characters long; at most 80"},
+      {"[room 1]\nname = Hall\nnorth = 501\n", "bad.txt:3: exit north = 501 is outside 0..500"},
+      {"[ghost 3]\ngift = 300\n", "bad.txt:2: gift = 300 is outside 0..255"},
+      {"[ghost 3]\ntimes = 40000\n", "bad.txt:2: times = 40000 is outside -32768..32767"},
+      {"[room 1]\nname = Hall\n[ghost 1002]\n", "bad.txt:3: ghost 1002 is outside 0..1001"},
+  };
+  const std::string dir = Dir("prog");
+  const std::string keep = Dir("keep");
+  Write(keep + "/MANSION.DAT", "rooms before");
+  Write(keep + "/GHOST.DAT", "ghosts before");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Write(Path("bad.txt"), std::string("# a comment\n") + c.text);
+    for (const std::string& target : {dir, keep}) {
+      ToolRun run = Run({"import", Path("bad.txt"), target});
+      EXPECT_EQ(run.Status, 1);
+      // The comment line in front moves every line number down by one.
+      std::string expected = c.message;
+      size_t colon = expected.find(':');
+      int line = std::stoi(expected.substr(colon + 1));
+      expected = Path("bad.txt") + ":" + std::to_string(line + 1) + expected.substr(expected.find(':', colon + 1));
+      EXPECT_NE(run.Err.find(expected), std::string::npos) << run.Err;
+      EXPECT_NE(run.Err.find("Nothing was written."), std::string::npos);
+      EXPECT_EQ(run.Out, "");
+    }
+    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_EQ(Read(keep + "/MANSION.DAT"), "rooms before");
+    EXPECT_EQ(Read(keep + "/GHOST.DAT"), "ghosts before");
+    ToolRun check = Run({"check", Path("bad.txt")});
+    EXPECT_EQ(check.Status, 1);
+  }
+}
+
+TEST_F(MansionTool, UsageAndMissingFiles) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* err;
+  };
+  const std::string empty = Dir("empty"), half = Dir("half");
+  Write(half + "/MANSION.DAT", std::string(501 * RoomRecordSize, '\0'));
+  const Case cases[] = {
+      {{}, 2, "Usage: glmr-mansion"},
+      {{"explode"}, 2, "unknown command 'explode'"},
+      {{"import", StarterPath()}, 2, "import takes FILE and DIR"},
+      {{"export"}, 2, "export takes DIR"},
+      {{"import", StarterPath(), Path("nowhere")}, 1, "nowhere: no such directory; nothing was written"},
+      {{"import", Path("none.txt"), empty}, 1, "none.txt: No such file or directory"},
+      {{"export", empty}, 1, "empty/MANSION.DAT: No such file or directory"},
+      {{"export", half}, 1, "half/GHOST.DAT: No such file or directory"},
+      {{"player", Path("none.dat"), "0"}, 1, "none.dat: No such file or directory"},
+      {{"player", Path("x.dat"), "-1"}, 2, "'-1' is no record number"},
+      {{"player", Path("x.dat"), "65536"}, 2, "'65536' is no record number"},
+      {{"player", Path("x.dat")}, 2, "player takes FILE and a record number N"},
+      {{"player", Path("x.dat"), "0", "--since"}, 2, "--since needs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0] + " " + std::to_string(c.args.size()));
+    ToolRun run = Run(c.args);
+    EXPECT_EQ(run.Status, c.status);
+    EXPECT_NE(run.Err.find(c.err), std::string::npos) << run.Err;
+  }
+  EXPECT_TRUE(fs::is_empty(empty));
+  ToolRun help = Run({"--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_NE(help.Out.find("import FILE DIR"), std::string::npos);
+  EXPECT_NE(help.Out.find("player FILE N [--since OLD]"), std::string::npos);
+}
+
+TEST_F(MansionTool, ExportWarnsOfValuesImportRefuses) {
+  MansionData data;
+  data.Rooms[1].Name = "Hall";
+  data.Rooms[1].Exit[West] = -2;
+  const std::string dir = Dir("d");
+  Write(dir + "/MANSION.DAT", EncodeRoomFile(data));
+  Write(dir + "/GHOST.DAT", EncodeGhostFile(data));
+  ToolRun run = Run({"export", dir});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_NE(run.Out.find("west = -2"), std::string::npos);
+  EXPECT_NE(run.Err.find("exit west = -2 is outside 0..500; import refuses this"), std::string::npos) << run.Err;
+}
+
+TEST_F(MansionTool, ImportWarnsWhatPlayCannotUse) {
+  Write(Path("m.txt"), "[room 1]\nname = Hall\n[room 2]\nname = Shut Away\n");
+  ToolRun run = Run({"import", Path("m.txt"), Dir("d")});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_NE(run.Err.find("warning: no way from room 1 leads to room 2"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("warning: no named ghost among ghosts 1 to 1000"), std::string::npos) << run.Err;
+  EXPECT_TRUE(fs::exists(Path("d/MANSION.DAT")));
+}
+
+TEST_F(MansionTool, SamplePlayerAndItsFields) {
+  const std::string file = Path("PLAYER.DAT");
+  ToolRun made = Run({"sample-player", file});
+  ASSERT_EQ(made.Status, 0) << made.Err;
+  const std::string bytes = Read(file);
+  ASSERT_EQ(bytes.size(), PlayerRecordSize);
+  ToolRun shown = Run({"player", file, "0"});
+  ASSERT_EQ(shown.Status, 0) << shown.Err;
+  EXPECT_EQ(shown.Out, file + ", record 0:\n"
+                              "  HitPoints       40\n"
+                              "  MaxHitPoints    40\n"
+                              "  WeaponName      \"Short Sword\"\n"
+                              "  GiftValue7      0\n"
+                              "  GiftValue12     0\n"
+                              "  GiftValue14     0\n"
+                              "  GiftValue4      0\n"
+                              "  GiftValue2      0\n"
+                              "  GiftValue1      0\n"
+                              "  GiftValue3      0\n"
+                              "  GiftFlag17      0\n"
+                              "  Level           3\n"
+                              "  GiftFlag18      0\n"
+                              "  GiftValue5      0\n"
+                              "  Experience      1000\n"
+                              "  GiftFlag11      0\n"
+                              "  CharacterClass  1\n"
+                              "  GiftFlag9       0\n"
+                              "  GiftValue6      0\n"
+                              "  GiftFlag13      0\n");
+  // Every byte but the fields set is zero.
+  std::string expected(PlayerRecordSize, '\0');
+  expected[OffHitPoints] = 40;
+  expected[OffMaxHitPoints] = 40;
+  expected[OffLevel] = 3;
+  expected[OffCharacterClass] = 1;
+  expected[OffExperience] = char(1000 & 0xFF);
+  expected[OffExperience + 1] = char(1000 >> 8);
+  expected.replace(OffWeaponName, 12, "\x0bShort Sword");
+  EXPECT_EQ(bytes, expected);
+
+  ToolRun again = Run({"sample-player", file});
+  EXPECT_EQ(again.Status, 1);
+  EXPECT_NE(again.Err.find("exists; add --force"), std::string::npos);
+  Write(file, bytes + std::string(PlayerRecordSize, '\x01'));
+  ToolRun beyond = Run({"player", file, "2"});
+  EXPECT_EQ(beyond.Status, 1);
+  EXPECT_NE(beyond.Err.find("no record 2 (the file holds 2 records)"), std::string::npos) << beyond.Err;
+  ToolRun second = Run({"player", file, "1"});
+  EXPECT_NE(second.Out.find("  GiftValue14     16843009\n"), std::string::npos) << second.Out;
+  EXPECT_NE(second.Out.find("  CharacterClass  1\n"), std::string::npos);
+  EXPECT_NE(second.Out.find("  WeaponName      \"\\x01\"\n"), std::string::npos) << second.Out;
+  EXPECT_EQ(Run({"sample-player", file, "--force"}).Status, 0);
+  EXPECT_EQ(Read(file), bytes);
+}
+
+TEST_F(MansionTool, PlayerSinceListsWhatChanged) {
+  const std::string before = Path("before.dat"), after = Path("after.dat");
+  ASSERT_EQ(Run({"sample-player", before}).Status, 0);
+  std::string bytes = Read(before);
+  ToolRun same = Run({"player", before, "0", "--since", before});
+  EXPECT_EQ(same.Status, 0);
+  EXPECT_EQ(same.Out, before + ", record 0, changes since " + before + ":\n  no field changed\n");
+
+  struct Change {
+    size_t offset;
+    std::string bytes;
+  };
+  const Change changes[] = {
+      {OffHitPoints, std::string("\xFF\xFF", 2)},      // 40 -> -1
+      {OffLevel, std::string("\x02\x00", 2)},          // 3 -> 2
+      {OffExperience, std::string("\x64\x00", 2)},     // 1000 -> 100
+      {OffGiftValue14, std::string("\x00\x00\x00\x80", 4)},
+      {OffGiftFlag18, "\x05"},
+      {10, "\x07"},                                    // outside every field
+      {200, "\x07"},
+  };
+  for (const Change& c : changes) bytes.replace(c.offset, c.bytes.size(), c.bytes);
+  Write(after, bytes);
+  ToolRun run = Run({"player", after, "0", "--since", before});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, after + ", record 0, changes since " + before + ":\n"
+                             "  HitPoints       40 -> -1\n"
+                             "  GiftValue14     0 -> -2147483648\n"
+                             "  Level           3 -> 2\n"
+                             "  GiftFlag18      0 -> 5\n"
+                             "  Experience      1000 -> 100\n"
+                             "  and 2 other bytes of the record\n");
+  Write(before, "short");
+  ToolRun shorter = Run({"player", after, "0", "--since", before});
+  EXPECT_EQ(shorter.Status, 1);
+  EXPECT_NE(shorter.Err.find("no record 0 (the file holds 0 records)"), std::string::npos) << shorter.Err;
+}
+
+}  // namespace
