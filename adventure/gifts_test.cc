@@ -2,6 +2,8 @@
 // record's layout rather than through the setters.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -42,6 +44,9 @@ struct GiftCase {
   std::vector<Field> After;   // the only fields that may differ afterwards
   bool FairyAfter = false;
 };
+
+// Names the case in test listings.
+void PrintTo(const GiftCase& c, std::ostream* os) { *os << c.Name; }
 
 class GiftTest : public ::testing::TestWithParam<GiftCase> {};
 

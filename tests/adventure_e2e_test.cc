@@ -2,6 +2,8 @@
 // each road leaves in the player's record, the drop file and the news.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "tests/adventure_visit.h"
@@ -16,6 +18,9 @@ struct TurnBackCase {
   const char* GateKey;
   const char* ChallengeKey;  // null: the gate already sends the player home
 };
+
+// Names the case in test listings.
+void PrintTo(const TurnBackCase& c, std::ostream* os) { *os << c.Name; }
 
 class TurnBack : public ::testing::TestWithParam<TurnBackCase> {};
 
@@ -235,6 +240,9 @@ struct CaptureCase {
   int GiftValue1After;  // the fixture's value when the gift leaves it alone
   bool Fairy;
 };
+
+// Names the case in test listings.
+void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.Name; }
 
 class Capture : public ::testing::TestWithParam<CaptureCase> {};
 

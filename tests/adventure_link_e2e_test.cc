@@ -3,6 +3,8 @@
 // kind of wait, after which the record and the drop file must still go back.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <string_view>
 
@@ -188,6 +190,9 @@ bool AtTheSecondEatingPause(Visit& v) {
   const size_t mark = v.Mark();
   return v.S().Type(" ") && v.WaitAfter(mark, "that over death!") && v.WaitAfter(mark, "<PAUSE>");
 }
+
+// Names the case in test listings.
+void PrintTo(const HangupCase& c, std::ostream* os) { *os << c.Name; }
 
 class Hangup : public ::testing::TestWithParam<HangupCase> {};
 
