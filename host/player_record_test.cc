@@ -71,7 +71,9 @@ TEST_F(PlayerRecordTest, LoadAndSaveLeaveUntouchedBytesEqual) {
   for (size_t i = 0; i < PlayerRecordSize; ++i) {
     const bool touched = (i >= OffGiftValue1 && i < OffGiftValue1 + 2) ||
                          (i >= OffGiftValue14 && i < OffGiftValue14 + 4) || i == OffGiftFlag13;
-    if (!touched) EXPECT_EQ(saved[PlayerRecordSize + i], file[PlayerRecordSize + i]) << i;
+    if (!touched) {
+      EXPECT_EQ(saved[PlayerRecordSize + i], file[PlayerRecordSize + i]) << i;
+    }
   }
   EXPECT_EQ(static_cast<uint8_t>(saved[PlayerRecordSize + OffGiftFlag13]), 0);
 }
@@ -132,7 +134,9 @@ TEST_F(PlayerRecordTest, SettersSaturateAtTheirLimits) {
     EXPECT_EQ(after, c.After) << c.Name;
     const size_t width = c.Wide ? 4 : 2;
     for (size_t i = 0; i < PlayerRecordSize; ++i) {
-      if (i < c.Offset || i >= c.Offset + width) EXPECT_EQ(Player.Bytes[i], before.Bytes[i]) << c.Name << " byte " << i;
+      if (i < c.Offset || i >= c.Offset + width) {
+        EXPECT_EQ(Player.Bytes[i], before.Bytes[i]) << c.Name << " byte " << i;
+      }
     }
     EXPECT_FALSE(RecordLoaded()) << c.Name;
   }
