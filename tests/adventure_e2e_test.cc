@@ -116,6 +116,27 @@ TEST(AdventureRoads, FightToRunningAwayKeepsTheLoss) {
   v.ExpectNews({kRunNews});
 }
 
+TEST(AdventureRoads, CursorKeyAtTheChallengeFightsAndItsCodeDoesNotRunAway) {
+  Visit v(Link::Local, {1000, 1000, 1, 1}, WalkMansion(), OneGhost());
+  v.Start();
+  // Insert comes as 0 and the scan code 82, the letter R.
+  ASSERT_TRUE(v.EnterTheFight("\x1b[2~"));
+  size_t mark = v.Mark();
+  ASSERT_TRUE(v.S().Type("\r"));
+  ASSERT_TRUE(v.WaitAfter(mark, "You swing your Sword")) << v.S().ScreenDump();
+  EXPECT_EQ(v.S().Bytes().find("You ran away"), std::string::npos);
+  ASSERT_TRUE(v.WaitAfter(mark, "<PAUSE>"));
+  mark = v.Mark();
+  ASSERT_TRUE(v.S().Type(" "));
+  ASSERT_TRUE(v.WaitAfter(mark, "Enter your choice, Joe"));
+  const int hitPoints = std::stoi(v.S().Screen().Row(5).substr(13));
+  ASSERT_TRUE(v.S().Type("R"));
+  ASSERT_TRUE(v.KeyAt("You ran away like a scared chicken!", " "));
+  EXPECT_EQ(v.Exit(), 0);
+  v.ExpectRecord({{kHitPoints, hitPoints}});
+  v.ExpectNews({kRunNews});
+}
+
 TEST(AdventureRoads, FightToBeingBeatenLeavesOneHitPoint) {
   Visit v(Link::Local, {1, 32767, 1, 1}, WalkMansion(), OneGhost());
   v.Start();
