@@ -114,7 +114,7 @@ std::string DirectoryAnswer(const std::string& typed) {
 std::string EditField(const std::string& start, size_t maxLength) {
   uint8_t backgroundBefore = CurrentBackground();
   uint8_t foregroundBefore = CurrentForeground();
-  DoorWrite("^PC07");
+  DoorWrite("\x10" "C07");
   int column = CursorColumn();
   int row = CursorRow();
   // The field never runs past the right edge, whatever the caller asks for.
@@ -168,17 +168,17 @@ std::string DoorEditString(const std::string& label, const std::string& old, int
   size_t limit = size_t(std::max(0, maxLength));
   for (;;) {
     int promptRow = CursorRow();
-    DoorWrite("^PC07Enter your ^PC06" + label + " ");
-    DoorWriteLn("^PC07name ^PC08<Up to " + std::to_string(maxLength) + " characters long>^PC07!");
-    DoorWrite("^PC03>");
+    DoorWrite("\x10" "C07Enter your \x10" "C06" + label + " ");
+    DoorWriteLn("\x10" "C07name \x10" "C08<Up to " + std::to_string(maxLength) + " characters long>\x10" "C07!");
+    DoorWrite("\x10" "C03>");
     std::string text = EditField(old, limit);
     EraseRowsAbove(promptRow, 2);
     if (text == old) return old;
 
     int askRow = CursorRow();
-    DoorWrite("^PC03Are you sure you want, ^PC06" + text);
+    DoorWrite("\x10" "C03Are you sure you want, \x10" "C06" + text);
     char answer = DoorPromptKey('N', "YN",
-                                " ^PC0A<^PC09Y^PC0A>^PC03es or ^PC0A<^PC09N^PC0A>^PC03o ? ^PC07");
+                                " \x10" "C0A<\x10" "C09Y\x10" "C0A>\x10" "C03es or \x10" "C0A<\x10" "C09N\x10" "C0A>\x10" "C03o ? \x10" "C07");
     EraseRowsAbove(askRow, 1);
     if (answer == 'Y') return text;
   }
@@ -197,7 +197,7 @@ int32_t DoorEditNumber(int32_t old, int32_t column, int32_t row, int32_t minimum
 }
 
 std::string DoorAskDirectory(const std::string& name) {
-  DoorWriteLn("^PC0BPlease enter the path to your " + name + " directory.");
+  DoorWriteLn("\x10" "C0BPlease enter the path to your " + name + " directory.");
   DoorWriteLn("Leave blank to EXIT the program.");
   return DirectoryAnswer(EditField("", 75));
 }

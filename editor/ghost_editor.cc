@@ -49,13 +49,13 @@ void EditTimes() {
 
 std::vector<ScreenLine> GhostScreenLines(int16_t n, uint16_t count, const GhostRecord& ghost) {
   return {
-      {"^PC0FGhost ^PC07" + std::to_string(n) + "^PC0F of ^PC08" + HighestText(count)},
+      {"\x10" "C0FGhost \x10" "C07" + std::to_string(n) + "\x10" "C0F of \x10" "C08" + HighestText(count)},
       {""},
-      {std::string("^PC05Ghost ") + "^PC03N" + "^PC05ame  : ^PC0B" + ghost.Name},
-      {"^PC03G^PC05ift       : ^PC0B" + std::to_string(ghost.Gift), GiftField},
-      {"^PC03T^PC05imes gift : ^PC0B" + std::to_string(ghost.Times), TimesField},
+      {std::string("\x10" "C05Ghost ") + "\x10" "C03N" + "\x10" "C05ame  : \x10" "C0B" + ghost.Name},
+      {"\x10" "C03G\x10" "C05ift       : \x10" "C0B" + std::to_string(ghost.Gift), GiftField},
+      {"\x10" "C03T\x10" "C05imes gift : \x10" "C0B" + std::to_string(ghost.Times), TimesField},
       {""},
-      {"^PC0E< ^PC0FPrevious, ^PC0E> ^PC0FNext, ^PC0EESC ^PC0FQuit.^PC05"},
+      {"\x10" "C0E< \x10" "C0FPrevious, \x10" "C0E> \x10" "C0FNext, \x10" "C0EESC \x10" "C0FQuit.\x10" "C05"},
   };
 }
 
@@ -64,7 +64,7 @@ EditorCommand GhostKeyCommand(uint8_t key, bool extended) {
 }
 
 void ShowGhostScreen(int16_t n) {
-  ShowTitle("^PC0A Gloomry  Mansion - ^PC07Ghost^PC0A Editor");
+  ShowTitle("\x10" "C0A Gloomry  Mansion - \x10" "C07Ghost\x10" "C0A Editor");
   WriteScreenLines(GhostScreenLines(n, GhostCount(), *GhostBuffer));
 }
 

@@ -11,12 +11,12 @@ constexpr uint8_t KeyEsc = 27;
 
 constexpr std::array<const char*, 7> MenuLines{
     "",
-    "^PC02Gloomry IGM Sysop Editor",
+    "\x10" "C02Gloomry IGM Sysop Editor",
     "",
-    "^PC031^PC03 Edit Gloomry IGM!",
-    "^PC032^PC03 Edit Ghost!",
+    "\x10" "C031\x10" "C03 Edit Gloomry IGM!",
+    "\x10" "C032\x10" "C03 Edit Ghost!",
     "",
-    "^PC04ESC to Quit",
+    "\x10" "C04ESC to Quit",
 };
 
 struct MenuKey {

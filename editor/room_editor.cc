@@ -23,12 +23,12 @@ struct ExitLine {
 // The exit lines in screen order; every label shows 8 characters, so the values
 // and the number fields start in column 9.
 constexpr std::array<ExitLine, 6> ExitLines{{
-    {North, "^PC03N^PC05orth : ^PC0B"},
-    {South, "^PC03S^PC05outh : ^PC0B"},
-    {East, "^PC03E^PC05ast  : ^PC0B"},
-    {West, "^PC03W^PC05est  : ^PC0B"},
-    {Up, "^PC03U^PC05p    : ^PC0B"},
-    {Down, "^PC03D^PC05own  : ^PC0B"},
+    {North, "\x10" "C03N\x10" "C05orth : \x10" "C0B"},
+    {South, "\x10" "C03S\x10" "C05outh : \x10" "C0B"},
+    {East, "\x10" "C03E\x10" "C05ast  : \x10" "C0B"},
+    {West, "\x10" "C03W\x10" "C05est  : \x10" "C0B"},
+    {Up, "\x10" "C03U\x10" "C05p    : \x10" "C0B"},
+    {Down, "\x10" "C03D\x10" "C05own  : \x10" "C0B"},
 }};
 constexpr int ExitFieldColumn = 9;
 
@@ -73,17 +73,17 @@ void EditExit(int exit) {
 
 std::vector<ScreenLine> RoomScreenLines(int16_t n, uint16_t count, const RoomRecord& room) {
   std::vector<ScreenLine> lines;
-  lines.push_back({"^PC0FRoom ^PC07" + std::to_string(n) + "^PC0F of ^PC0F" + HighestText(count)});
+  lines.push_back({"\x10" "C0FRoom \x10" "C07" + std::to_string(n) + "\x10" "C0F of \x10" "C0F" + HighestText(count)});
   lines.push_back({""});
-  lines.push_back({"^PC03R^PC05oom name : ^PC0B" + room.Name});
+  lines.push_back({"\x10" "C03R\x10" "C05oom name : \x10" "C0B" + room.Name});
   for (const std::string& line : room.Description) {
-    if (!line.empty()) lines.push_back({"^PC0F" + line});
+    if (!line.empty()) lines.push_back({"\x10" "C0F" + line});
   }
   for (const ExitLine& exit : ExitLines) {
     lines.push_back({exit.Label + std::to_string(room.Exit[exit.Exit]), int(exit.Exit)});
   }
   lines.push_back({""});
-  lines.push_back({"^PC0E< ^PC0FPrevious, ^PC0E> ^PC0FNext, ^PC0EESC ^PC0FQuit, ^PC0E1-6 ^PC0F edit description.^PC05"});
+  lines.push_back({"\x10" "C0E< \x10" "C0FPrevious, \x10" "C0E> \x10" "C0FNext, \x10" "C0EESC \x10" "C0FQuit, \x10" "C0E1-6 \x10" "C0F edit description.\x10" "C05"});
   return lines;
 }
 
@@ -92,7 +92,7 @@ EditorCommand RoomKeyCommand(uint8_t key, bool extended) {
 }
 
 void ShowRoomScreen(int16_t n) {
-  ShowTitle("^PC0A Gloomry  Mansion - ^PC07Mansion^PC0A Editor");
+  ShowTitle("\x10" "C0A Gloomry  Mansion - \x10" "C07Mansion\x10" "C0A Editor");
   WriteScreenLines(RoomScreenLines(n, RoomCount(), *RoomBuffer));
 }
 
