@@ -158,10 +158,8 @@ std::string Prepare(const std::string& text) {
   if (DoorCharHook != nullptr) {
     std::string hooked;
     hooked.reserve(source.size());
-    for (const char c : source) {
-      hooked += DoorCharHook(c);
-      if (hooked.size() >= kMaxText) break;  // the rest would be cut anyway
-    }
+    // Every byte reaches the hook, even past the cut: a hook may keep state.
+    for (const char c : source) hooked += DoorCharHook(c);
     source.swap(hooked);
   }
   if (source.size() > kMaxText) source.resize(kMaxText);

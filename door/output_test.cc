@@ -243,6 +243,19 @@ TEST_F(Output, CharacterHookRunsBeforeTheParser) {
   EXPECT_EQ(DoorPlainText(std::string(30, 'z')), std::string(255, 'z'));
 }
 
+int hook_calls = 0;
+
+TEST_F(Output, HookSeesEveryByteEvenPastTheCut) {
+  hook_calls = 0;
+  DoorCharHook = [](char c) -> std::string {
+    ++hook_calls;
+    return std::string(3, c);
+  };
+  DoorWrite(std::string(100, 'q'));
+  EXPECT_EQ(hook_calls, 100);
+  EXPECT_EQ(sides_.Remote, std::string(255, 'q'));
+}
+
 struct CentreCase {
   const char* Name;
   std::string Text;
