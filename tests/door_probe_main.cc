@@ -13,6 +13,7 @@
 //   pause      DoorPause            screen    a full screen of text
 //   flood      screens until an ending stops the program
 //   fatal:S:T  DoorFatal(T, S)      inactive  DoorSetActive(false)
+//   stderr     "E1" when standard error may reach the caller, else "E0"
 //   exit       the normal end (also after the last step)
 #include <cstdlib>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "door/door.h"
 #include "door/dos.h"
+#include "door/io.h"
 
 namespace {
 
@@ -81,6 +83,8 @@ void RunStep(const std::string& step) {
     for (int round = 1;; ++round) WriteScreen(round);
   } else if (verb == "fatal" && parts.size() >= 3) {
     DoorFatal(step.substr(verb.size() + parts[1].size() + 2), StrToInt(parts[1]));
+  } else if (verb == "stderr") {
+    DoorWriteLn(StderrIsCaller() ? "E1" : "E0");
   } else if (verb == "inactive") {
     DoorSetActive(false);
   } else if (verb == "exit") {

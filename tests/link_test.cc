@@ -1,0 +1,537 @@
+// The caller's links end to end: the door probe on standard input/output under a
+// pseudo-terminal, on a pseudo-terminal named as its serial device, and on an
+// inherited socket; keys, output bytes, carrier loss, signals and the limits.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "door/door.h"
+#include "door/io.h"
+#include "door/link.h"
+#include "door/session.h"
+#include "tests/support/host_fixture.h"
+#include "tests/support/pty_session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kWait{10000};
+
+// The caller's side of a serial line or a socket: every byte the door sends is
+// collected by a reader thread.
+class CallerEnd {
+ public:
+  // Takes fd; keep (when not -1) is closed with it, after it.
+  explicit CallerEnd(int fd, int keep = -1) : fd_(fd), keep_(keep) {
+    if (pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
+    reader_ = std::thread([this] { ReadLoop(); });
+  }
+  ~CallerEnd() { HangUp(); }
+
+  bool Send(std::string_view bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fd_ < 0) return false;
+    return write(fd_, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  }
+
+  bool WaitForBytes(std::string_view text, milliseconds timeout = kWait) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] {
+      return bytes_.find(text) != std::string::npos || ended_;
+    }) && bytes_.find(text) != std::string::npos;
+  }
+
+  std::string Bytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_;
+  }
+
+  // Closes the caller's end: the door's line hangs up.
+  void HangUp() {
+    if (reader_.joinable()) {
+      (void)!write(wake_[1], "q", 1);
+      reader_.join();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fd_ >= 0) close(fd_);
+    if (keep_ >= 0) close(keep_);
+    fd_ = keep_ = -1;
+    for (int& w : wake_) {
+      if (w >= 0) close(w);
+      w = -1;
+    }
+  }
+
+ private:
+  void ReadLoop() {
+    for (;;) {
+      pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) continue;
+      if (fds[1].revents) return;
+      char buf[4096];
+      const ssize_t n = read(fd_, buf, sizeof buf);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (n <= 0) {
+        ended_ = true;
+        changed_.notify_all();
+        return;
+      }
+      bytes_.append(buf, size_t(n));
+      changed_.notify_all();
+    }
+  }
+
+  int fd_;
+  int keep_;
+  int wake_[2] = {-1, -1};
+  std::thread reader_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string bytes_;
+  bool ended_ = false;
+};
+
+enum class Via { Stdio, Serial, Socket };
+
+const char* ViaName(Via via) {
+  switch (via) {
+    case Via::Stdio: return "Stdio";
+    case Via::Serial: return "Serial";
+    case Via::Socket: return "Socket";
+  }
+  return "?";
+}
+
+// The probe in a temporary program directory, reached through one of the links.
+// For the serial and socket links the probe's own pseudo-terminal is the local
+// screen and keyboard; on standard input/output it is the caller.
+class ProbeRun {
+ public:
+  // stderrFd, when not -1, is the probe's standard error.
+  ProbeRun(Via via, std::vector<std::string> args, int stderrFd = -1)
+      : via_(via), fixture_(DOOR_PROBE_BINARY) {
+    PtyOptions options;
+    options.Argv = {fixture_.Program()};
+    options.StderrFd = stderrFd;
+    if (via == Via::Serial) {
+      int master = -1, slave = -1;
+      char name[256] = {};
+      if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+      fcntl(master, F_SETFD, FD_CLOEXEC);
+      fcntl(slave, F_SETFD, FD_CLOEXEC);
+      serial_slave_ = slave;
+      options.Argv.push_back(std::string("/D") + name);
+      caller_ = std::make_unique<CallerEnd>(master, slave);
+    } else if (via == Via::Socket) {
+      int sv[2];
+      if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
+      options.InheritFds = {{sv[1], 3}};
+      options.Argv.push_back("/H3");
+      child_end_ = sv[1];
+      caller_ = std::make_unique<CallerEnd>(sv[0]);
+    }
+    for (std::string& a : args) options.Argv.push_back(std::move(a));
+    pty_ = std::make_unique<PtySession>(options);
+    if (child_end_ >= 0) close(child_end_);
+  }
+
+  bool Started() const { return pty_ && pty_->Started(); }
+  bool HasLocalScreen() const { return via_ != Via::Stdio; }
+  PtySession& Terminal() { return *pty_; }
+  int SerialSlave() const { return serial_slave_; }
+
+  bool Send(std::string_view bytes) { return caller_ ? caller_->Send(bytes) : pty_->Type(bytes); }
+  bool WaitForCaller(std::string_view text, milliseconds timeout = kWait) {
+    return caller_ ? caller_->WaitForBytes(text, timeout) : pty_->WaitForBytes(text, timeout);
+  }
+  std::string CallerBytes() { return caller_ ? caller_->Bytes() : pty_->Bytes(); }
+  void HangUp() {
+    if (caller_) {
+      caller_->HangUp();
+      serial_slave_ = -1;
+    } else {
+      pty_->Hangup();
+    }
+  }
+
+  std::string Log() { return fixture_.ReadFile(fixture_.Prog("GLMR.LOG")).value_or(""); }
+  std::string Marker() { return fixture_.ReadFile(fixture_.Prog("EXIT.MARK")).value_or(""); }
+
+  // Waits until the door log holds text (the ending has begun).
+  bool WaitForLog(std::string_view text, milliseconds timeout = kWait) {
+    const auto deadline = Clock::now() + timeout;
+    while (Log().find(text) == std::string::npos) {
+      if (Clock::now() > deadline) return false;
+      // The log has no event to wait on; a poll of the file every few milliseconds.
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    return true;
+  }
+
+ private:
+  Via via_;
+  HostFixture fixture_;
+  std::unique_ptr<CallerEnd> caller_;
+  std::unique_ptr<PtySession> pty_;
+  int serial_slave_ = -1;
+  int child_end_ = -1;
+};
+
+std::string Script(const std::string& steps) { return "--script=" + steps; }
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The door log holds exactly this ending, in the log's format.
+void ExpectLogLine(const std::string& log, const std::string& message) {
+  const std::regex line("> [0-9]{2}-[A-Z][a-z]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Door Probe Node 1 "
+                        "Probe user ([^\r]*)\r\n");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(log, m, line)) << "log: " << log;
+  EXPECT_EQ(m[1].str(), message);
+}
+
+// The message stands alone on its row in white on black, an empty row each side.
+void ExpectLocalMessage(PtySession& terminal, const std::string& message) {
+  ASSERT_TRUE(terminal.WaitFor(message)) << terminal.ScreenDump();
+  const VtermScreen& screen = terminal.Screen();
+  int row = 0;
+  for (int r = 1; r <= screen.RowCount(); ++r)
+    if (screen.Row(r) == message) row = r;
+  ASSERT_GT(row, 1) << terminal.ScreenDump();
+  EXPECT_EQ(screen.Row(row - 1), "");
+  EXPECT_EQ(screen.Row(row + 1), "");
+  const ScreenCell cell = screen.Cell(row, 1);
+  EXPECT_EQ(cell.Foreground, 15);
+  EXPECT_EQ(cell.Background, 0);
+}
+
+class LinkTest : public ::testing::TestWithParam<Via> {};
+
+TEST_P(LinkTest, KeysAndPromptRoundTripExactBytes) {
+  ProbeRun run(GetParam(), {Script("l:Ready;key;key;key;prompt:N:YN;prompt:N:YN;exit")});
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitForCaller("Ready\r\n"));
+  ASSERT_TRUE(run.Send("q"));
+  ASSERT_TRUE(run.WaitForCaller("K113\r\n"));
+  ASSERT_TRUE(run.Send("\x1b[A"));
+  ASSERT_TRUE(run.WaitForCaller("K72\r\n"));
+  // The arrow and the refused letter never answer the prompt; CR LF is one Enter.
+  ASSERT_TRUE(run.Send("\x1bOBxy"));
+  ASSERT_TRUE(run.WaitForCaller("PY\r\n"));
+  ASSERT_TRUE(run.Send("\r\n"));
+  EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
+  EXPECT_EQ(run.CallerBytes(),
+            "\x1b[2J\x1b[HReady\r\nK113\r\nK0\r\nK72\r\n?\r\nPY\r\n?\r\nPN\r\n");
+  EXPECT_EQ(run.Marker(), "exit chain ran\r\n");
+  EXPECT_EQ(run.Log(), "");
+}
+
+// How an ending is brought about.
+enum class Trigger { None, HangUp, Sighup, LocalF10, LocalF8 };
+
+struct EndingCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  std::string Steps;
+  std::string Ready;  // what the caller sees before the trigger
+  Trigger Cause;
+  std::string Message;
+  double Seconds;  // the ending's wait, plus any limit that runs first
+};
+
+const EndingCase kEndings[] = {
+    {"HangUpDuringKeyWait", {}, "l:Ready;key", "Ready\r\n", Trigger::HangUp, "Aborted Port!", 3},
+    {"HangUpWhileWriting", {}, "flood", "screen 2", Trigger::HangUp,
+     "Carrier Dropped, returning to BBS.", 5},
+    {"SighupDuringKeyWait", {}, "l:Ready;key", "Ready\r\n", Trigger::Sighup, "Aborted Port!", 3},
+    {"SighupWhileWriting", {}, "flood", "screen 2", Trigger::Sighup,
+     "Carrier Dropped, returning to BBS.", 5},
+    {"Inactivity", {"/I2"}, "l:Ready;key", "Ready\r\n", Trigger::None, "Keyboard Timeout!", 2 + 1},
+    {"TimeLimit", {"--minutes=0"}, "l:Ready;key", "\x1b[H", Trigger::None,
+     "(*** Time limit exceeded ***)", 3},
+    {"SysopKicksOff", {}, "l:Ready;key", "Ready\r\n", Trigger::LocalF10,
+     "**** Kicked off by Sysop ****!", 1},
+    {"SysopTakesTheLastMinute", {"--minutes=1"}, "l:Ready;key", "Ready\r\n", Trigger::LocalF8,
+     "(*** Time limit exceeded ***)", 3},
+};
+
+struct EndingParam {
+  Via Link;
+  const EndingCase* Case;
+};
+
+std::vector<EndingParam> EndingParams() {
+  std::vector<EndingParam> params;
+  for (Via via : {Via::Stdio, Via::Serial, Via::Socket}) {
+    for (const EndingCase& c : kEndings) {
+      const bool localKeys = c.Cause == Trigger::LocalF10 || c.Cause == Trigger::LocalF8;
+      if (localKeys && via == Via::Stdio) continue;  // no local keyboard then
+      params.push_back({via, &c});
+    }
+  }
+  return params;
+}
+
+void PrintTo(const EndingParam& p, std::ostream* os) { *os << ViaName(p.Link) << " " << p.Case->Name; }
+
+class EndingTest : public ::testing::TestWithParam<EndingParam> {};
+
+TEST_P(EndingTest, MessageLogWaitAndExitChain) {
+  const EndingCase& c = *GetParam().Case;
+  std::vector<std::string> args = c.Args;
+  args.push_back(Script(c.Steps));
+  ProbeRun run(GetParam().Link, args);
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitForCaller(c.Ready)) << run.CallerBytes();
+  const auto start = Clock::now();
+  switch (c.Cause) {
+    case Trigger::None: break;
+    case Trigger::HangUp: run.HangUp(); break;
+    case Trigger::Sighup: ASSERT_TRUE(run.Terminal().Signal(SIGHUP)); break;
+    case Trigger::LocalF10: ASSERT_TRUE(run.Terminal().Type("\x1b[21~")); break;
+    case Trigger::LocalF8: ASSERT_TRUE(run.Terminal().Type("\x1b[19~")); break;
+  }
+  EXPECT_EQ(run.Terminal().WaitExit(milliseconds(int(c.Seconds * 1000) + 8000)), 0);
+  const double elapsed = SecondsSince(start);
+  // The limits count from the start, a little before the caller saw its text.
+  EXPECT_GE(elapsed, c.Seconds - (c.Cause == Trigger::None ? 0.3 : 0.0));
+  EXPECT_LT(elapsed, c.Seconds + 4);
+  ExpectLogLine(run.Log(), c.Message);
+  EXPECT_EQ(run.Marker(), "exit chain ran\r\n");
+  if (run.HasLocalScreen()) ExpectLocalMessage(run.Terminal(), c.Message);
+  // The caller never sees the message.
+  EXPECT_EQ(run.CallerBytes().find(c.Message), std::string::npos);
+}
+
+std::string EndingName(const ::testing::TestParamInfo<EndingParam>& info) {
+  return std::string(ViaName(info.param.Link)) + info.param.Case->Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, EndingTest, ::testing::ValuesIn(EndingParams()), EndingName);
+
+TEST_P(LinkTest, TerminationSignalCutsTheEndingWaitShort) {
+  ProbeRun run(GetParam(), {Script("flood")});
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitForCaller("screen 2"));
+  const auto start = Clock::now();
+  run.HangUp();
+  ASSERT_TRUE(run.WaitForLog("Carrier Dropped"));
+  ASSERT_TRUE(run.Terminal().Signal(SIGTERM));
+  EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
+  EXPECT_LT(SecondsSince(start), 4.0);  // the ending's own wait is 5 s
+  EXPECT_EQ(run.Marker(), "exit chain ran\r\n");
+}
+
+TEST_P(LinkTest, SigtermDuringAKeyWaitIsACarrierLoss) {
+  ProbeRun run(GetParam(), {Script("l:Ready;key;l:Again;key")});
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitForCaller("Ready\r\n"));
+  ASSERT_TRUE(run.Terminal().Signal(SIGTERM));
+  EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
+  ExpectLogLine(run.Log(), "Aborted Port!");
+  EXPECT_EQ(run.Marker(), "exit chain ran\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkTest, ::testing::Values(Via::Stdio, Via::Serial, Via::Socket),
+                         [](const ::testing::TestParamInfo<Via>& info) { return ViaName(info.param); });
+
+TEST(LinkOpen, MissingSerialDeviceEndsWithItsErrorNumber) {
+  ProbeRun run(Via::Stdio, {"/D/nonexistent/ttyS9", Script("l:Never")});
+  ASSERT_TRUE(run.Started());
+  const auto start = Clock::now();
+  EXPECT_EQ(run.Terminal().WaitExit(milliseconds(12000)), 0);
+  EXPECT_GE(SecondsSince(start), 3.0 - 0.3);
+  ExpectLogLine(run.Log(), "Failed to open port : 2");
+  EXPECT_EQ(run.Marker(), "exit chain ran\r\n");
+  ExpectLocalMessage(run.Terminal(), "Failed to open port : 2");
+  EXPECT_EQ(run.Terminal().Bytes().find("Never"), std::string::npos);
+}
+
+TEST(LinkOpen, ClosedSocketHandleEndsWithAccessError) {
+  ProbeRun run(Via::Stdio, {"/H9", Script("l:Never")});
+  ASSERT_TRUE(run.Started());
+  EXPECT_EQ(run.Terminal().WaitExit(milliseconds(12000)), 0);
+  ExpectLogLine(run.Log(), "Failed to open port : 6");
+}
+
+TEST(SerialLink, RawModeAtTheSpeedAndRestoredAtTheEnd) {
+  ProbeRun run(Via::Serial, {"--speed=19200", Script("l:Ready;key;exit")});
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitForCaller("Ready\r\n"));
+  termios during{};
+  ASSERT_EQ(tcgetattr(run.SerialSlave(), &during), 0);
+  EXPECT_EQ(cfgetospeed(&during), speed_t(B19200));
+  EXPECT_EQ(during.c_lflag & (ECHO | ICANON | ISIG), 0u);
+  EXPECT_EQ(during.c_oflag & OPOST, 0u);
+  EXPECT_EQ(during.c_iflag & ICRNL, 0u);
+  ASSERT_TRUE(run.Send("x"));
+  EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
+  termios after{};
+  ASSERT_EQ(tcgetattr(run.SerialSlave(), &after), 0);
+  EXPECT_NE(after.c_lflag & ECHO, 0u);
+  EXPECT_NE(after.c_lflag & ICANON, 0u);
+  EXPECT_NE(after.c_oflag & OPOST, 0u);
+}
+
+TEST(SerialLink, LocalKeysReachTheProgramAndSysopKeysDoNot) {
+  ProbeRun run(Via::Serial, {Script("l:Ready;key;key;exit")});
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitForCaller("Ready\r\n"));
+  ASSERT_TRUE(run.Terminal().WaitFor("Ready"));
+  // F1 and F7 are the sysop's; the letter is a key like the caller's.
+  ASSERT_TRUE(run.Terminal().Type("\x1bOP"));
+  ASSERT_TRUE(run.Terminal().Type("\x1b[18~"));
+  ASSERT_TRUE(run.Terminal().Type("z"));
+  ASSERT_TRUE(run.WaitForCaller("K122\r\n"));
+  ASSERT_TRUE(run.Send("\x1b[21~"));  // the caller's F10 is an ordinary key
+  EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
+  EXPECT_EQ(run.CallerBytes(), "\x1b[2J\x1b[HReady\r\nK122\r\nK0\r\n");
+  EXPECT_TRUE(run.Terminal().WaitFor("K122"));
+  EXPECT_EQ(run.Log(), "");
+}
+
+struct SocketCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  std::string Steps;
+  std::string Keys;      // sent by the caller after "Ready"
+  std::string Expected;  // what the caller receives after "Ready\r\n"
+};
+
+const SocketCase kSocketCases[] = {
+    {"TelnetCommandsRemoved", {}, "l:Ready;key;key;exit",
+     std::string("\xff\xfb\x01\xff\xfa\x18\x00x\xff\xf0y\xff\xff", 13), "K121\r\nK255\r\n"},
+    {"TelnetIacDoubled", {}, "l:Ready;w:A\xff" "B;exit", "", "A\xff\xff" "B"},
+    {"RawSocketKeepsIac", {"/RAW"}, "l:Ready;key;w:A\xff" "B;exit", "\xff", "K255\r\nA\xff" "B"},
+    {"Utf8Caller", {"/UTF8"}, "l:Ready;key;w:\xc4\x82;exit", "\xc3\xa9", "K130\r\n\xe2\x94\x80\xc3\xa9"},
+    {"TelnetCrNulIsOneEnter", {}, "l:Ready;key;key;exit", std::string("\r\0q", 3), "K13\r\nK113\r\n"},
+};
+
+class SocketBytesTest : public ::testing::TestWithParam<SocketCase> {};
+
+TEST_P(SocketBytesTest, ExactBytes) {
+  const SocketCase& c = GetParam();
+  std::vector<std::string> args = c.Args;
+  args.push_back(Script(c.Steps));
+  ProbeRun run(Via::Socket, args);
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitForCaller("Ready\r\n"));
+  if (!c.Keys.empty()) ASSERT_TRUE(run.Send(c.Keys));
+  EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
+  EXPECT_EQ(run.CallerBytes(), "\x1b[2J\x1b[HReady\r\n" + c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Socket, SocketBytesTest, ::testing::ValuesIn(kSocketCases),
+                         [](const ::testing::TestParamInfo<SocketCase>& info) { return info.param.Name; });
+
+TEST(StdioLink, StandardErrorReachingTheCallerIsKnown) {
+  const struct {
+    Via Link;
+    bool StderrToFile;
+    const char* Expected;
+  } cases[] = {
+      {Via::Stdio, false, "E1"},   // on the caller's pseudo-terminal
+      {Via::Stdio, true, "E0"},    // sent to a file
+      {Via::Socket, false, "E0"},  // the local terminal, not the caller's socket
+  };
+  for (const auto& c : cases) {
+    HostFixture files("");
+    int fd = -1;
+    if (c.StderrToFile) {
+      fd = open((files.Root() + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      ASSERT_GE(fd, 0);
+    }
+    ProbeRun run(c.Link, {Script("stderr;exit")}, fd);
+    if (fd >= 0) close(fd);
+    ASSERT_TRUE(run.Started());
+    EXPECT_TRUE(run.WaitForCaller(std::string(c.Expected) + "\r\n")) << ViaName(c.Link) << run.CallerBytes();
+    EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
+  }
+}
+
+TEST(LocalRun, LocalTerminalIsRawAndEchoesNothing) {
+  HostFixture fx(DOOR_PROBE_BINARY);
+  PtySession session({fx.Program(), "--local", Script("l:Ready;key;key;lkey;lkey;exit")});
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForBytes("Ready\r\n"));
+  ASSERT_TRUE(session.Type("a"));
+  ASSERT_TRUE(session.WaitForBytes("K97\r\n"));
+  ASSERT_TRUE(session.Type("\x1b"));  // a lone ESC: taken after the short wait
+  ASSERT_TRUE(session.WaitForBytes("K27\r\n"));
+  ASSERT_TRUE(session.Type("\x1b[D"));
+  EXPECT_EQ(session.WaitExit(kWait), 0);
+  EXPECT_EQ(session.Bytes(), "\x1b[2J\x1b[HReady\r\nK97\r\nK27\r\nL0\r\nL75\r\n");
+  EXPECT_EQ(fx.ReadFile(fx.Prog("EXIT.MARK")).value_or(""), "exit chain ran\r\n");
+}
+
+TEST(LocalRun, Utf8TerminalGetsGlyphsAndTypesCp437) {
+  HostFixture fx(DOOR_PROBE_BINARY);
+  PtyOptions options;
+  options.Argv = {fx.Program(), "--local", Script("w:\xc4\x01;key;exit")};
+  options.Locale = "C.UTF-8";
+  PtySession session(options);
+  ASSERT_TRUE(session.Started());
+  // The box line and the smiling face (a control byte the screen does not interpret).
+  ASSERT_TRUE(session.WaitForBytes("\xe2\x94\x80\xe2\x98\xba"));
+  ASSERT_TRUE(session.Type("\xc3\xa9"));
+  EXPECT_EQ(session.WaitExit(kWait), 0);
+  EXPECT_NE(session.Bytes().find("K130"), std::string::npos) << session.Bytes();
+}
+
+// Output to the caller is gathered and sent in one write per flush.
+TEST(RemoteOutput, OneWritePerScreen) {
+  OutputPorts& ports = OutputPortsInUse();
+  const OutputPorts saved = ports;
+  ports.HasTerminal = [] { return false; };
+  auto owned = std::make_unique<FakeLink>();
+  FakeLink* fake = owned.get();
+  UseCallerLink(std::move(owned));
+  DoorSetLocal(false);
+  const std::string line = "A line of a screen, written as a visit writes it.";
+  std::string expected;
+  for (int row = 0; row < 24; ++row) {
+    DoorWriteLn(line);
+    expected += line + "\r\n";
+  }
+  EXPECT_EQ(fake->WriteCalls, 0);
+  DoorFlush();
+  EXPECT_EQ(fake->WriteCalls, 1);
+  EXPECT_EQ(fake->Sent, expected);
+  DoorFlush();  // nothing new: no write
+  EXPECT_EQ(fake->WriteCalls, 1);
+  UseCallerLink(nullptr);
+  ports = saved;
+}
+
+TEST(SerialSpeed, NearestTermiosSpeed) {
+  const struct {
+    int32_t Bits;
+    speed_t Expected;
+  } cases[] = {
+      {300, B300},       {2400, B2400},     {9600, B9600},       {14400, B9600},
+      {19200, B19200},   {33600, B38400},   {38400, B38400},     {57600, B57600},
+      {115200, B115200}, {2000000, B921600}, {1, B50},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NearestSpeed(c.Bits), c.Expected) << c.Bits;
+}
+
+}  // namespace
