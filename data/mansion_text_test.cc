@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 
@@ -223,6 +224,44 @@ TEST(MansionText, RefusesEachBadValueWithItsLine) {
     ASSERT_EQ(data.Rooms.size(), 1u);
     EXPECT_EQ(data.Rooms[9].Name, "untouched");
   }
+}
+
+// Damaged texts: each is refused with a line inside the text, or read into records
+// that come back unchanged through the text form.
+TEST(MansionText, MutatedTextsAreRefusedOrRoundTrip) {
+  const std::string starter = StarterText();
+  const std::string alphabet = "[]=-+\\\"#`x0 9\n\r\t\xC3\xA9\xE2\x82\xAC\x01\xFF";
+  std::mt19937 random(20240601);
+  int accepted = 0, refused = 0;
+  for (int round = 0; round < 1500; ++round) {
+    std::string text = starter;
+    int edits = 1 + int(random() % 4);
+    for (int e = 0; e < edits; ++e) {
+      size_t at = random() % text.size();
+      switch (random() % 3) {
+        case 0: text[at] = alphabet[random() % alphabet.size()]; break;
+        case 1: text.erase(at, 1 + random() % 8); break;
+        default: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+      }
+    }
+    MansionData data;
+    MansionTextError error;
+    if (!ParseMansionText(text, data, error)) {
+      ++refused;
+      EXPECT_GE(error.Line, 1);
+      EXPECT_LE(error.Line, int(std::count(text.begin(), text.end(), '\n')) + 1);
+      EXPECT_FALSE(error.Message.empty());
+      continue;
+    }
+    ++accepted;
+    for (const auto& [n, room] : data.Rooms) {
+      ASSERT_LE(room.Name.size(), 40u);
+      for (const std::string& line : room.Description) ASSERT_LE(line.size(), 80u);
+    }
+    ExpectSameRecords(data, Parse(FormatMansionText(data)));
+  }
+  EXPECT_GT(accepted, 100);
+  EXPECT_GT(refused, 100);
 }
 
 TEST(MansionText, LimitsAreInclusive) {
