@@ -20,10 +20,7 @@ constexpr int ScreenWidth = 80;
 
 bool Printable(uint8_t key) { return (key >= 32 && key < 127) || key >= 128; }
 
-uint8_t FieldReadKey() {
-  DoorFlush();
-  return FieldKeySource != nullptr ? FieldKeySource() : ReadLocalKey();
-}
+uint8_t FieldReadKey() { return FieldKeySource != nullptr ? FieldKeySource() : ReadLocalKey(); }
 
 // Clears the rows from first up to the one above the cursor and leaves the
 // cursor at the start of first. When the screen scrolled while the lines were

@@ -121,3 +121,194 @@ TEST(DirectoryAnswer, AddsSlashKeepsCase) {
 }
 
 }  // namespace
+
+// The field editors drawn on the kit's local screen model, keys from a script.
+#include <deque>
+#include <functional>
+
+#include "door/door.h"
+#include "door/io.h"
+#include "door/screen_model.h"
+#include "host/colour_codes.h"
+
+namespace {
+
+struct Script {
+  std::deque<uint8_t> Keys;
+  int Reads = 0;
+  // Called before each key is handed over, with the number of keys read so far.
+  std::function<void(int)> BeforeKey;
+};
+Script* script = nullptr;
+
+uint8_t ScriptKey() {
+  if (script->BeforeKey) script->BeforeKey(script->Reads);
+  ++script->Reads;
+  if (script->Keys.empty()) {
+    ADD_FAILURE() << "the field asked for more keys than the script holds";
+    return 13;
+  }
+  uint8_t key = script->Keys.front();
+  script->Keys.pop_front();
+  return key;
+}
+
+const OutputPorts kQuietPorts{
+    [](std::string_view) {}, [] { return false; }, [](std::string_view) {}, [] { return true; },
+    [] { return false; },    [] {},                []() -> uint8_t { return 13; },
+};
+
+constexpr uint8_t Attr(uint8_t background, uint8_t foreground) { return uint8_t(background << 4 | foreground); }
+
+class FieldOnScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ports_ = OutputPortsInUse();
+    saved_hook_ = DoorCharHook;
+    OutputPortsInUse() = kQuietPorts;
+    DoorCharHook = nullptr;
+    ResetRendererForTest();
+    script = &script_;
+    FieldKeySource = ScriptKey;
+  }
+  void TearDown() override {
+    FieldKeySource = nullptr;
+    script = nullptr;
+    ResetRendererForTest();
+    OutputPortsInUse() = saved_ports_;
+    DoorCharHook = saved_hook_;
+  }
+  void Keys(const std::string& keys) {
+    for (char k : keys) script_.Keys.push_back(uint8_t(k));
+  }
+  static std::string Text(int row, int column, int width) {
+    std::string text;
+    for (int c = column; c < column + width; ++c) text.push_back(char(LocalScreen().Cell(c, row).Char));
+    return text;
+  }
+  static bool Attrs(int row, int column, int width, uint8_t attr) {
+    for (int c = column; c < column + width; ++c) {
+      if (LocalScreen().Cell(c, row).Attr != attr) return false;
+    }
+    return true;
+  }
+
+  Script script_;
+
+ private:
+  OutputPorts saved_ports_{};
+  CharHookFn saved_hook_ = nullptr;
+};
+
+TEST_F(FieldOnScreen, DrawnInGreyOnBlueThenRewrittenInWhite) {
+  DoorGotoXY(5, 10);
+  SetColourPair(0, 3);
+  Keys("ab\r");
+  std::vector<std::string> seen;
+  script_.BeforeKey = [&](int n) {
+    seen.push_back(Text(10, 5, 8));
+    if (n == 0) {
+      EXPECT_TRUE(Attrs(10, 5, 8, Attr(1, 7)));
+      EXPECT_NE(LocalScreen().Cell(13, 10).Attr, Attr(1, 7));
+      EXPECT_EQ(CursorColumn(), 8);  // after the starting text
+    }
+  };
+  EXPECT_EQ(EditField("old", 8), "ab");
+  EXPECT_EQ(seen, (std::vector<std::string>{"old     ", "a       ", "ab      "}));
+  EXPECT_EQ(Text(10, 5, 8), "ab      ");
+  EXPECT_TRUE(Attrs(10, 5, 8, Attr(0, 15)));
+  EXPECT_EQ(CurrentForeground(), 3);
+  EXPECT_EQ(CurrentBackground(), 0);
+  EXPECT_EQ(CursorRow(), 11);
+  EXPECT_EQ(CursorColumn(), 1);
+}
+
+TEST_F(FieldOnScreen, BackspaceErasesOnScreenAndTypedMarkupStaysText) {
+  DoorCharHook = TranslateColourChar;
+  DoorGotoXY(1, 5);
+  Keys("`2x\x10" "C\b\r");  // the control byte is not taken; C is typed and erased
+  EXPECT_EQ(EditField("", 10), "`2x");
+  EXPECT_EQ(Text(5, 1, 5), "`2x  ");
+}
+
+TEST_F(FieldOnScreen, NeverRunsPastTheRightEdge) {
+  DoorGotoXY(76, 3);
+  Keys("abcdefgh\r");
+  EXPECT_EQ(EditField("", 40), "abcde");
+  EXPECT_EQ(Text(3, 76, 5), "abcde");
+  EXPECT_EQ(LocalScreen().RowText(4), "");
+}
+
+TEST_F(FieldOnScreen, ExtendedKeysAreDropped) {
+  DoorGotoXY(1, 1);
+  Keys(std::string("a\0Kb\r", 5));
+  EXPECT_EQ(EditField("", 10), "ab");
+  EXPECT_TRUE(script_.Keys.empty());
+}
+
+struct NumberCase {
+  const char* Name;
+  int32_t Old, Minimum, Maximum;
+  std::string Keys;
+  int32_t Result;
+  int Rounds;  // how many times the field opened
+};
+
+class NumberOnScreen : public FieldOnScreen, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(NumberOnScreen, GivesValueAndAsksAgainOutOfRange) {
+  const NumberCase& c = GetParam();
+  Keys(c.Keys);
+  size_t width = NumberFieldWidth(c.Maximum);
+  std::string start = PadNumber(c.Old, width);
+  int rounds = 0;
+  bool fresh = true;
+  script_.BeforeKey = [&](int) {
+    if (fresh) {
+      ++rounds;
+      EXPECT_EQ(Text(8, 13, int(start.size())), start);
+      EXPECT_TRUE(Attrs(8, 13, int(width), Attr(1, 7)));
+    }
+    fresh = script_.Keys.front() == '\r';
+  };
+  EXPECT_EQ(DoorEditNumber(c.Old, 13, 8, c.Minimum, c.Maximum), c.Result);
+  EXPECT_EQ(rounds, c.Rounds);
+  EXPECT_TRUE(script_.Keys.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, NumberOnScreen,
+    ::testing::Values(NumberCase{"EnterKeepsOld", 7, 0, 255, "\r", 7, 1},
+                      NumberCase{"TypedValue", 7, 0, 255, "42\r", 42, 1},
+                      NumberCase{"AboveMaximumAsksAgain", 7, 0, 255, "256\r255\r", 255, 2},
+                      NumberCase{"BelowMinimumAsksAgain", 7, 0, 255, "-1\r0\r", 0, 2},
+                      NumberCase{"NotANumberKeepsOld", 7, 0, 255, "x1\r", 7, 1},
+                      NumberCase{"WidthLimitsTyping", 0, -32768, 32767, "-32768\r", -3276, 1},
+                      NumberCase{"TooBigAsksAgainTwice", 3, 0, 500, "999\r501\r500\r", 500, 3},
+                      NumberCase{"NegativeOldShown", -12, -32768, 32767, "\r", -12, 1}),
+    [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(FieldOnScreen, AskDirectoryShowsItsLinesAndKeepsCase) {
+  DoorGotoXY(1, 4);
+  Keys("/srv/Kaxo\r");
+  script_.BeforeKey = [&](int n) {
+    if (n == 0) EXPECT_TRUE(Attrs(6, 1, 75, Attr(1, 7)));
+  };
+  EXPECT_EQ(DoorAskDirectory("KAXO"), "/srv/Kaxo/");
+  EXPECT_EQ(LocalScreen().RowText(4), "Please enter the path to your KAXO directory.");
+  EXPECT_EQ(LocalScreen().Cell(1, 4).Attr, Attr(0, 11));
+  EXPECT_EQ(LocalScreen().RowText(5), "Leave blank to EXIT the program.");
+  EXPECT_EQ(LocalScreen().RowText(6), "/srv/Kaxo");
+  EXPECT_EQ(CursorRow(), 7);
+}
+
+TEST_F(FieldOnScreen, AskDirectoryBlankMeansLeave) {
+  Keys("\r");
+  EXPECT_EQ(DoorAskDirectory("IGMX"), "");
+  Keys("   \r");
+  EXPECT_EQ(DoorAskDirectory("IGMX"), "");
+  Keys("C:\r");
+  EXPECT_EQ(DoorAskDirectory("IGMX"), "C:");
+}
+
+}  // namespace

@@ -76,9 +76,9 @@ void GhostEditor() {
   LoadGhost(n);
   for (;;) {
     ShowGhostScreen(n);
-    uint8_t key = UpperKey(ReadEditorKey());
+    uint8_t key = UpperKey(ReadLocalKey());
     bool extended = key == 0;
-    if (extended) key = ReadEditorKey();
+    if (extended) key = ReadLocalKey();
     EditorCommand command = GhostKeyCommand(key, extended);
     switch (command.Action) {
       case EditorAction::EditName: EditGhostName(); break;

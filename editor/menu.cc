@@ -37,7 +37,7 @@ void EditorMenu() {
     DoorClearScreen();
     for (const char* line : MenuLines) DoorWriteLn(line);
     // A cursor key arrives as 0 and its scan code; each is taken as a key of its own.
-    uint8_t key = UpperKey(ReadEditorKey());
+    uint8_t key = UpperKey(ReadLocalKey());
     if (key == KeyEsc) return;
     for (const MenuKey& entry : MenuKeys) {
       if (entry.Key == key) entry.Run();

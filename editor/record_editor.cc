@@ -22,11 +22,6 @@ EditorCommand LookupKey(std::span<const EditorKey> table, uint8_t key) {
 
 uint8_t UpperKey(uint8_t key) { return key >= 'a' && key <= 'z' ? uint8_t(key - 32) : key; }
 
-uint8_t ReadEditorKey() {
-  DoorFlush();
-  return ReadLocalKey();
-}
-
 int32_t HighestRecord(uint16_t count) { return std::min<int32_t>(int32_t(count) - 1, INT16_MAX); }
 
 int16_t NextRecord(int16_t n, int32_t highest) {

@@ -55,9 +55,6 @@ EditorCommand LookupKey(std::span<const EditorKey> table, uint8_t key);
 // a..z upper-cased; every other code unchanged.
 uint8_t UpperKey(uint8_t key);
 
-// Reads one key from the local keyboard (output flushed first).
-uint8_t ReadEditorKey();
-
 // The record operations of one file.
 struct RecordFile {
   uint16_t (*Count)();

@@ -104,9 +104,9 @@ void RoomEditor() {
   LoadRoom(n);
   for (;;) {
     ShowRoomScreen(n);
-    uint8_t key = UpperKey(ReadEditorKey());
+    uint8_t key = UpperKey(ReadLocalKey());
     bool extended = key == 0;
-    if (extended) key = ReadEditorKey();
+    if (extended) key = ReadLocalKey();
     EditorCommand command = RoomKeyCommand(key, extended);
     switch (command.Action) {
       case EditorAction::EditName: EditRoomName(); break;
