@@ -1,5 +1,9 @@
 #include "data/visit_file.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "door/door.h"
 #include "door/dos.h"
 
@@ -19,7 +23,10 @@ void ExpireVisitFile() {
   Today(year, month, day);
   // No stamp: the list went away in the meantime (another node expired it).
   if (!FileDate(VisitFileName, fileYear, fileMonth, fileDay)) return;
-  if (fileYear != year || fileMonth != month || fileDay != day) DeleteFile(VisitFileName);
+  if (fileYear == year && fileMonth == month && fileDay == day) return;
+  // Nodes entering at the same moment may both find yesterday's list; the one
+  // that deletes it second finds it gone, which is no failure.
+  if (unlink(ResolveExisting(VisitFileName).c_str()) != 0 && errno != ENOENT) RunError(DosErrorFromErrno(errno));
 }
 
 bool FindOrAddVisitor() { return FindOrAddVisitorNamed(VisitName()); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -140,6 +141,25 @@ TEST_F(VisitList, ExpiresEveryStampButTodays) {
   fs::remove("GLMR.DAT");
   ExpireVisitFile();  // a missing list is no failure
   EXPECT_FALSE(fs::exists("GLMR.DAT"));
+}
+
+TEST_F(VisitList, AListThatCannotBeDeletedStopsWithAccessDenied) {
+  WriteList("Ann\r\n");
+  Stamp(LocalTime(-1, 12, 0, 0));
+  ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);  // nobody may remove files here
+  pid_t pid = fork();
+  if (pid == 0) {
+    // Root may delete anything, so the child gives up root first.
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(200);
+    ExpireVisitFile();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  chmod(dir_.c_str(), 0700);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  EXPECT_EQ(Contents(), "Ann\r\n");
 }
 
 TEST_F(VisitList, HasVisitedTodayThroughTheDayBoundary) {
