@@ -7,7 +7,7 @@
 #include "adventure/handlers.h"
 #include "data/records.h"
 #include "door/door.h"
-#include "host/drop_file.h"
+#include "host/colour_codes.h"
 
 namespace {
 
@@ -33,13 +33,16 @@ TEST(ExitList, BuiltInOrderWithHomeAndHelp) {
       {"all_six", WithExits(1, 2, 3, 4, 5, 6),
        "`@N`0,`@S`0,`@E`0,`@W`0,`@U`0,`@D`0,`@G`0,`@?", "NSEWUDG?"},
   };
-  InitHostLink();  // the backtick codes are the host's, translated by the kit's hook
+  // The backtick codes are the host's, translated by the kit's character hook.
+  const CharHookFn kept = DoorCharHook;
+  DoorCharHook = TranslateColourChar;
   for (const ExitCase& c : cases) {
     const std::string list = BuildExitList(c.Room);
     EXPECT_EQ(list, c.List) << c.Name;
     EXPECT_EQ(AllowedRoomKeys(list), c.Keys) << c.Name;
   }
   EXPECT_EQ(BuildExitList(WithExits(1, 2, 3, 4, 5, 6)).size(), 45u);
+  DoorCharHook = kept;
 }
 
 TEST(RoomPrompt, NamesThePlayerAndTheList) {
