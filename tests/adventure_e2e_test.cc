@@ -197,10 +197,17 @@ TEST(AdventureRoads, VictoryThenAWalkWithHelpAndHome) {
   mark = v.Mark();
   v.S().Type(" ");
   ASSERT_TRUE(v.WaitAfter(mark, "A dusty hall."));
-  // North to the library and back, then down to the blank record.
+  // North to the library and back, then down to the blank record. The hall is
+  // swept while the player is away: it is read afresh on the way back.
   ASSERT_TRUE(v.KeyAt(hall, "n"));
-  ASSERT_TRUE(v.KeyAt("Enter your command, Joe [S,U,G,?] :", "S"));
-  ASSERT_TRUE(v.S().WaitFor("  A dusty hall."));
+  ASSERT_TRUE(v.S().WaitFor("Enter your command, Joe [S,U,G,?] :"));
+  std::map<int, RoomSpec> swept = WalkMansion();
+  swept[1].Description = {"A freshly swept hall."};
+  v.Fx().WriteMansion(swept);
+  ASSERT_TRUE(v.S().Type("S"));
+  ASSERT_TRUE(v.S().WaitFor(hall));
+  EXPECT_EQ(v.S().Screen().Row(4), "  A freshly swept hall.");
+  EXPECT_EQ(v.S().Screen().Row(5), "");
   mark = v.Mark();
   ASSERT_TRUE(v.KeyAt(hall, "D"));
   ASSERT_TRUE(v.WaitAfter(mark, "] :")) << v.S().ScreenDump();
