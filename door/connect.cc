@@ -51,6 +51,9 @@ std::unique_ptr<Link> OpenChosenLink(int& error) {
     case LinkKind::FromDropFile:
       break;
   }
+  // The terminal is the caller's now, not the local screen (its settings as found
+  // are what the link saves and restores).
+  RestoreLocalTerminal();
   return OpenStdioLink();
 }
 
@@ -160,13 +163,17 @@ void DoorFlush() {
   EndingForFlush(FlushRemote(error));
 }
 
+bool CallerOnStdio() {
+  if (Caller) return Caller->UsesStdio();
+  if (Connected || LocalRun || !Active) return false;
+  // Not connected yet: as DoorConnect would choose with the settings as they stand.
+  if (LinkChoice != LinkKind::FromDropFile) return LinkChoice == LinkKind::StdIo;
+  return ComPort != 0 && NodeNumber != 0 && DeviceType != 1;
+}
+
 bool StderrIsCaller() {
   if (Caller) return Caller->SharesFile(STDERR_FILENO);
-  // A visit that has not connected yet will have the caller on standard
-  // input/output unless a switch names another link.
-  if (Connected || LocalRun || !Active) return false;
-  if (LinkChoice == LinkKind::Serial || LinkChoice == LinkKind::Socket) return false;
-  if (LinkChoice == LinkKind::FromDropFile && DeviceType == 1) return false;
+  if (!CallerOnStdio()) return false;
   return SameFile(STDERR_FILENO, STDIN_FILENO) || SameFile(STDERR_FILENO, STDOUT_FILENO);
 }
 

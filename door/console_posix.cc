@@ -12,7 +12,6 @@
 #include "door/cp437.h"
 #include "door/door.h"
 #include "door/io.h"
-#include "door/link.h"
 #include "door/session.h"
 #include "door/signals.h"
 #include "door/terminal_mode.h"
@@ -48,13 +47,8 @@ bool LocaleIsUtf8() {
   return utf8;
 }
 
-// The terminal is the local screen unless the caller is on it, or may yet be
-// (a visit that has not connected, on the default standard input/output link).
-bool TerminalMayBeLocal() {
-  if (Link* link = CallerLink()) return !link->UsesStdio();
-  if (DoorConnected() || DoorIsLocal() || !DoorIsActive()) return true;
-  return LinkChoice == LinkKind::Serial || LinkChoice == LinkKind::Socket;
-}
+// The terminal is the local screen unless the caller is on it, or will be.
+bool TerminalMayBeLocal() { return !CallerOnStdio(); }
 
 void OpenConsole() {
   Console& c = TheConsole();

@@ -16,6 +16,9 @@ Link* CallerLink();
 // Puts a link in place of the real ones (tests), as DoorConnect would.
 void UseCallerLink(std::unique_ptr<Link> link);
 
+// The caller is (or, before DoorConnect, will be) on standard input/output.
+bool CallerOnStdio();
+
 // DoorConnect has run.
 bool DoorConnected();
 

@@ -4,7 +4,8 @@
 // Own parameters (the kit ignores them): --com=N (ComPort, default 1),
 // --device=N (DeviceType, default 2), --minutes=N (MinutesLeft, default 120),
 // --speed=N (LockedSpeed), --local (DoorSetLocal true after the switches),
-// --marker=FILE (default EXIT.MARK in the program's directory), --script=STEPS
+// --early-fatal=TEXT (DoorFatal(TEXT, 1) before DoorConnect, as a missing drop
+// file ends a visit), --marker=FILE (default EXIT.MARK in the program's directory), --script=STEPS
 // (else the DOOR_PROBE_SCRIPT environment variable). Steps, joined by ';':
 //   w:TEXT     DoorWrite            l:TEXT    DoorWriteLn
 //   key        DoorReadKey, then "K<code>" written as a line
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
 
   int32_t com = 1, device = 2, minutes = 120, speed = 0;
   bool local = false;
+  std::string earlyFatal;
   const char* env = std::getenv("DOOR_PROBE_SCRIPT");
   std::string script = env ? env : "";
   for (const std::string& param : CommandLine()) {
@@ -113,6 +115,7 @@ int main(int argc, char** argv) {
     if (Option(param, "--speed=", value)) speed = StrToInt(value);
     if (Option(param, "--marker=", value)) MarkerFile = value;
     if (Option(param, "--script=", value)) script = value;
+    if (Option(param, "--early-fatal=", value)) earlyFatal = value;
     if (param == "--local") local = true;
   }
 
@@ -128,6 +131,7 @@ int main(int argc, char** argv) {
   DoorSetUserName("Probe User");
   if (local) DoorSetLocal(true);
   DoorLogFile = "GLMR.LOG";
+  if (!earlyFatal.empty()) DoorFatal(earlyFatal, 1);
   DoorConnect();
   if (MaxMinutes < MinutesLeft) MinutesLeft = MaxMinutes;
 

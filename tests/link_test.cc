@@ -373,6 +373,26 @@ TEST(LinkOpen, ClosedSocketHandleEndsWithAccessError) {
   ExpectLogLine(run.Log(), "Failed to open port : 6");
 }
 
+TEST(LinkOpen, EndingBeforeTheConnectionShowsLocallyOnlyWithoutACaller) {
+  const struct {
+    const char* Com;
+    bool Shown;  // on the terminal: the local screen, or the caller's line
+  } cases[] = {
+      {"--com=0", true},   // a local run: the terminal is the sysop's
+      {"--com=1", false},  // the caller will be on this terminal
+  };
+  for (const auto& c : cases) {
+    ProbeRun run(Via::Stdio, {c.Com, "--early-fatal=No drop file here", Script("l:Never")});
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
+    ExpectLogLine(run.Log(), "No drop file here");
+    EXPECT_EQ(run.Marker(), "exit chain ran\r\n");
+    EXPECT_EQ(run.Terminal().Bytes().find("No drop file here") != std::string::npos, c.Shown)
+        << c.Com << ": " << run.Terminal().Bytes();
+    EXPECT_EQ(run.Terminal().Bytes().find("Never"), std::string::npos);
+  }
+}
+
 TEST(SerialLink, RawModeAtTheSpeedAndRestoredAtTheEnd) {
   ProbeRun run(Via::Serial, {"--speed=19200", Script("l:Ready;key;exit")});
   ASSERT_TRUE(run.Started());
