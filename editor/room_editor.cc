@@ -1,6 +1,7 @@
 // The room editor: one room of MANSION.DAT on a full screen of the local console.
 #include "editor/room_editor.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
