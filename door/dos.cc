@@ -229,7 +229,11 @@ void AppendLine(const std::string& path, const std::string& line, bool deleteFir
 void ForEachLine(const std::string& path, const std::function<bool(const std::string&)>& fn) {
   if (!FileExists(path)) return;
   std::string text;
-  if (!SlurpText(path, text)) FailErrno();
+  if (!SlurpText(path, text)) {
+    // Another node may delete a shared list between the look and the read.
+    if (errno == ENOENT) return;
+    FailErrno();
+  }
   SplitLines(text, fn);
 }
 
