@@ -145,7 +145,7 @@ char DoorPromptKey(char def, const std::string& allowed, const std::string& prom
 std::string DoorEditString(const std::string& label, const std::string& old, int maxLength);
 int32_t DoorEditNumber(int32_t old, int32_t column, int32_t row, int32_t minimum, int32_t maximum);
 
-// Asks for a directory (up to 75 characters); upper-cased, "/" added unless
+// Asks for a directory (up to 75 characters, case kept); "/" added unless
 // empty or ending in "/" or ":". Empty means the sysop left.
 std::string DoorAskDirectory(const std::string& name);
 
