@@ -2,6 +2,8 @@
 // limits, the sysop's keys and the kit's forced endings.
 #include <poll.h>
 
+#include <cerrno>
+
 #include "door/console.h"
 #include "door/door.h"
 #include "door/io.h"
@@ -129,7 +131,8 @@ WaitedKey WaitForKey(bool limits) {
       timeout = left <= 0 ? 0 : left > 86400000 ? 86400000 : int(left);
     }
     const int r = poll(fds, 3, timeout);
-    if (r < 0) continue;  // EINTR: the flag is looked at above
+    if (r < 0 && errno != EINTR) ForcedEnding("**** Async Error :" + IntToStr(errno), 5);
+    if (r < 0) continue;  // a signal: its flag is looked at above
     if (TerminationSignalled()) SignalledDuringWait();
     if (link) {
       if (fds[1].revents & POLLIN) {

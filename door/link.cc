@@ -92,16 +92,24 @@ void FdLink::Close() {
   }
 }
 
-LinkStatus FakeLink::Read(std::string& out, int&) {
+LinkStatus FakeLink::Read(std::string& out, int& error) {
   if (HungUp) return LinkStatus::Gone;
+  if (ReadError != 0) {
+    error = ReadError;
+    return LinkStatus::Failed;
+  }
   if (Input.empty()) return LinkStatus::Idle;
   out += Input;
   Input.clear();
   return LinkStatus::Ok;
 }
 
-LinkStatus FakeLink::Write(std::string_view bytes, int&) {
+LinkStatus FakeLink::Write(std::string_view bytes, int& error) {
   if (HungUp) return LinkStatus::Gone;
+  if (WriteError != 0) {
+    error = WriteError;
+    return LinkStatus::Failed;
+  }
   ++WriteCalls;
   Sent.append(bytes);
   return LinkStatus::Ok;

@@ -93,14 +93,18 @@ speed_t NearestSpeed(int32_t bitsPerSecond);
 // Write call; input is given by the test.
 class FakeLink : public Link {
  public:
-  int InputFd() const override { return -1; }
+  int InputFd() const override { return PollFd; }
   LinkStatus Read(std::string& out, int& error) override;
   LinkStatus Write(std::string_view bytes, int& error) override;
+  bool IsSerial() const override { return true; }
   bool SharesFile(int) const override { return false; }
   void Close() override { Closed = true; }
 
+  int PollFd = -1;             // what a wait polls for input, when the test needs one
   std::string Input;           // handed out by the next Read
   bool HungUp = false;         // reads and writes give Gone
+  int ReadError = 0;           // not 0: reads fail as a serial device error
+  int WriteError = 0;          // not 0: writes fail as a serial device error
   std::string Sent;            // every byte written
   int WriteCalls = 0;
   bool Closed = false;

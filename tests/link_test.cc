@@ -446,6 +446,8 @@ const SocketCase kSocketCases[] = {
     {"TelnetCrNulIsOneEnter", {}, "l:Ready;key;key;exit", std::string("\r\0q", 3), "K13\r\nK113\r\n"},
 };
 
+void PrintTo(const SocketCase& c, std::ostream* os) { *os << c.Name; }
+
 class SocketBytesTest : public ::testing::TestWithParam<SocketCase> {};
 
 TEST_P(SocketBytesTest, ExactBytes) {
@@ -541,6 +543,59 @@ TEST(RemoteOutput, OneWritePerScreen) {
   UseCallerLink(nullptr);
   ports = saved;
 }
+
+// Serial device errors, which a pseudo-terminal cannot produce, through the fake link
+// in a child process: the ending's message in the log, its wait and exit status 0.
+struct DeviceErrorCase {
+  const char* Name;
+  bool OnRead;
+  const char* Message;
+  int Seconds;
+};
+
+void PrintTo(const DeviceErrorCase& c, std::ostream* os) { *os << c.Name; }
+
+class DeviceErrorTest : public ::testing::TestWithParam<DeviceErrorCase> {};
+
+TEST_P(DeviceErrorTest, EndsWithItsMessage) {
+  const DeviceErrorCase& c = GetParam();
+  HostFixture files("");
+  const std::string log = files.Root() + "/GLMR.LOG";
+  const auto start = Clock::now();
+  EXPECT_EXIT(
+      {
+        OutputPortsInUse().HasTerminal = [] { return false; };
+        int input[2];
+        if (pipe(input) != 0 || write(input[1], "x", 1) != 1) std::abort();
+        auto fake = std::make_unique<FakeLink>();
+        fake->PollFd = input[0];
+        (c.OnRead ? fake->ReadError : fake->WriteError) = 5;
+        UseCallerLink(std::move(fake));
+        DoorSetLocal(false);
+        DoorLogFile = log;
+        DoorWrite("text");
+        if (c.OnRead) {
+          DoorReadKey();
+        } else {
+          DoorFlush();
+        }
+        std::exit(99);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_GE(SecondsSince(start), c.Seconds);
+  const std::string written = files.ReadFile(log).value_or("");
+  const std::string ending = std::string(" ") + c.Message + "\r\n";
+  ASSERT_GE(written.size(), ending.size()) << written;
+  EXPECT_EQ(written.substr(written.size() - ending.size()), ending);
+}
+
+const DeviceErrorCase kDeviceErrors[] = {
+    {"WhileSending", false, "Failed To PutChar!", 3},
+    {"WhileWaiting", true, "**** Async Error :5", 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(FakeSerial, DeviceErrorTest, ::testing::ValuesIn(kDeviceErrors),
+                         [](const ::testing::TestParamInfo<DeviceErrorCase>& info) { return info.param.Name; });
 
 TEST(SerialSpeed, NearestTermiosSpeed) {
   const struct {
