@@ -227,20 +227,22 @@ void ExpectLocalMessage(PtySession& terminal, const std::string& message) {
 class LinkTest : public ::testing::TestWithParam<Via> {};
 
 TEST_P(LinkTest, KeysAndPromptRoundTripExactBytes) {
-  ProbeRun run(GetParam(), {Script("l:Ready;key;key;key;prompt:N:YN;prompt:N:YN;exit")});
+  ProbeRun run(GetParam(), {Script("l:Ready;key;key;key;key;prompt:N:YN;prompt:N:YN;exit")});
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitForCaller("Ready\r\n"));
   ASSERT_TRUE(run.Send("q"));
   ASSERT_TRUE(run.WaitForCaller("K113\r\n"));
   ASSERT_TRUE(run.Send("\x1b[A"));
   ASSERT_TRUE(run.WaitForCaller("K72\r\n"));
+  ASSERT_TRUE(run.Send("\x1b"));  // a lone ESC: the Esc key once the short wait is over
+  ASSERT_TRUE(run.WaitForCaller("K27\r\n"));
   // The arrow and the refused letter never answer the prompt; CR LF is one Enter.
   ASSERT_TRUE(run.Send("\x1bOBxy"));
   ASSERT_TRUE(run.WaitForCaller("PY\r\n"));
   ASSERT_TRUE(run.Send("\r\n"));
   EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
   EXPECT_EQ(run.CallerBytes(),
-            "\x1b[2J\x1b[HReady\r\nK113\r\nK0\r\nK72\r\n?\r\nPY\r\n?\r\nPN\r\n");
+            "\x1b[2J\x1b[HReady\r\nK113\r\nK0\r\nK72\r\nK27\r\n?\r\nPY\r\n?\r\nPN\r\n");
   EXPECT_EQ(run.Marker(), "exit chain ran\r\n");
   EXPECT_EQ(run.Log(), "");
 }
@@ -353,6 +355,38 @@ TEST_P(LinkTest, SigtermDuringAKeyWaitIsACarrierLoss) {
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkTest, ::testing::Values(Via::Stdio, Via::Serial, Via::Socket),
                          [](const ::testing::TestParamInfo<Via>& info) { return ViaName(info.param); });
+
+TEST(Limits, NoneInALocalRunOrWhileInactive) {
+  const struct {
+    const char* Name;
+    Via Link;
+    std::vector<std::string> Args;
+    std::string Steps;
+  } cases[] = {
+      {"local run: no inactivity limit", Via::Stdio, {"--local", "/I1"}, "l:Hello;key;exit"},
+      {"inactive: neither limit", Via::Socket, {"--minutes=0", "/I1"}, "inactive;l:Hello;key;exit"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.Args;
+    args.push_back(Script(c.Steps));
+    ProbeRun run(c.Link, args);
+    ASSERT_TRUE(run.Started());
+    PtySession& local = run.Terminal();
+    ASSERT_TRUE(local.WaitFor("Hello")) << c.Name;
+    // Well past both limits, the door still waits for its key.
+    EXPECT_FALSE(local.WaitFor(
+        [](const VtermScreen& s) { return s.Contains("Timeout") || s.Contains("Time limit"); },
+        milliseconds(2500)))
+        << c.Name;
+    ASSERT_TRUE(local.Type("k"));
+    ASSERT_TRUE(local.WaitFor("K107")) << c.Name << local.ScreenDump();
+    EXPECT_EQ(local.WaitExit(kWait), 0);
+    EXPECT_EQ(run.Log(), "") << c.Name;
+    if (c.Link == Via::Socket) {
+      EXPECT_EQ(run.CallerBytes().find("Hello"), std::string::npos);  // the local screen only
+    }
+  }
+}
 
 TEST(LinkOpen, MissingSerialDeviceEndsWithItsErrorNumber) {
   ProbeRun run(Via::Stdio, {"/D/nonexistent/ttyS9", Script("l:Never")});
