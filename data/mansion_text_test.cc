@@ -336,7 +336,9 @@ TEST(StarterMansion, EveryNamedRoomIsReachableFromTheEntrance) {
     EXPECT_GE(n, 1);
     EXPECT_LE(n, 499) << "play places ghosts in rooms 1 to 499 only";
     for (int16_t exit : room.Exit)
-      if (exit != 0) EXPECT_EQ(starter.Rooms.count(exit), 1u) << "room " << n << " exit " << exit;
+      if (exit != 0) {
+        EXPECT_EQ(starter.Rooms.count(exit), 1u) << "room " << n << " exit " << exit;
+      }
   }
 }
 

@@ -95,7 +95,9 @@ TEST(NumberField, ParsesOnlyWholeNumbers) {
   for (const Case& c : cases) {
     int64_t value = 999;
     EXPECT_EQ(ParseFieldNumber(c.Text, value), c.Valid) << c.Text;
-    if (c.Valid) EXPECT_EQ(value, c.Value) << c.Text;
+    if (c.Valid) {
+      EXPECT_EQ(value, c.Value) << c.Text;
+    }
   }
 }
 
@@ -292,7 +294,9 @@ TEST_F(FieldOnScreen, AskDirectoryShowsItsLinesAndKeepsCase) {
   DoorGotoXY(1, 4);
   Keys("/srv/Kaxo\r");
   script_.BeforeKey = [&](int n) {
-    if (n == 0) EXPECT_TRUE(Attrs(6, 1, 75, Attr(1, 7)));
+    if (n == 0) {
+      EXPECT_TRUE(Attrs(6, 1, 75, Attr(1, 7)));
+    }
   };
   EXPECT_EQ(DoorAskDirectory("KAXO"), "/srv/Kaxo/");
   EXPECT_EQ(LocalScreen().RowText(4), "Please enter the path to your KAXO directory.");

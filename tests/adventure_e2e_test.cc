@@ -29,7 +29,9 @@ TEST_P(TurnBack, LeavesWithNothingChanged) {
   Visit v(Link::Local, {}, WalkMansion(), OneGhost());
   v.Start();
   ASSERT_TRUE(v.KeyAt("Enter your choice, Joe: [R]", c.GateKey));
-  if (c.ChallengeKey) ASSERT_TRUE(v.KeyAt("Enter your choice, Joe: [F]", c.ChallengeKey));
+  if (c.ChallengeKey) {
+    ASSERT_TRUE(v.KeyAt("Enter your choice, Joe: [F]", c.ChallengeKey));
+  }
   EXPECT_EQ(v.Exit(), 0) << v.S().ScreenDump();
   EXPECT_FALSE(v.S().Screen().Contains("Skeleton HPs :"));
   v.ExpectRecord({});

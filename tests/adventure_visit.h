@@ -178,7 +178,9 @@ class Visit {
     for (const auto& [offset, value] : changed16) PutInt16(expected, static_cast<size_t>(offset), value);
     EXPECT_EQ(EscapeBytes(fx_.PlayerRecord(kRecord)), EscapeBytes(expected));
     for (int k = 0; k < kRecordCount; ++k)
-      if (k != kRecord) EXPECT_EQ(fx_.PlayerRecord(k), before_[k]) << "record " << k;
+      if (k != kRecord) {
+        EXPECT_EQ(fx_.PlayerRecord(k), before_[k]) << "record " << k;
+      }
   }
 
   // INFO.1 written back: its 14 lines.
@@ -196,7 +198,9 @@ class Visit {
         "Joe", "Tester", link_ == Link::Local ? "0" : "1", "38400", "38400", "FOSSIL", "TRUE",
         "CLEAN MODE ON"};
     for (size_t i = 0; i < 14; ++i)
-      if (i != 4) EXPECT_EQ(lines[i], fixed[i]) << "line " << i + 1;
+      if (i != 4) {
+        EXPECT_EQ(lines[i], fixed[i]) << "line " << i + 1;
+      }
     // The visit took seconds of the 30 minutes.
     EXPECT_TRUE(lines[4] == "29" || lines[4] == "30") << lines[4];
   }

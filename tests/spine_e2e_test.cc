@@ -14,7 +14,7 @@ namespace {
 // Names and modification times of every file in the fixture.
 std::map<std::string, int64_t> Snapshot(const HostFixture& fx) {
   std::map<std::string, int64_t> files;
-  for (const std::string dir : {fx.ProgDir(), fx.HostDir()}) {
+  for (const std::string& dir : {fx.ProgDir(), fx.HostDir()}) {
     for (const std::string& name : fx.ListDir(dir)) {
       struct stat st {};
       stat((dir + "/" + name).c_str(), &st);
