@@ -491,7 +491,9 @@ TEST_P(SocketBytesTest, ExactBytes) {
   ProbeRun run(Via::Socket, args);
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitForCaller("Ready\r\n"));
-  if (!c.Keys.empty()) ASSERT_TRUE(run.Send(c.Keys));
+  if (!c.Keys.empty()) {
+    ASSERT_TRUE(run.Send(c.Keys));
+  }
   EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
   EXPECT_EQ(run.CallerBytes(), "\x1b[2J\x1b[HReady\r\n" + c.Expected);
 }
