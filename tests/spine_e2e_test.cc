@@ -73,8 +73,58 @@ TEST(CommandWords, EditorIsNoCommandWordSoAVisitStarts) {
   const auto start = std::chrono::steady_clock::now();
   PtySession session(options);
   // The visit's first step looks for the drop file; its ending waits 5 seconds.
+  ASSERT_TRUE(session.WaitFor("Error opening INFO.* File! " + fx.HostDir() + "/INFO.1"))
+      << session.ScreenDump();
   EXPECT_EQ(session.WaitExit(15s), 0);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 5s);
   EXPECT_FALSE(session.Screen().Contains("Sysop Editor"));
   EXPECT_FALSE(fx.Exists(fx.Host("INFO.1"))) << "nothing is written back for a missing drop file";
+}
+
+namespace {
+
+// A local visit's drop file (port 0: the terminal is the player's screen and keyboard).
+void WriteLocalInfo(const HostFixture& fx) {
+  fx.WriteInfo(1, {"0", "3", "RIP NO", "FAIRY NO", "60", "Joe", "JOE", "PLAYER", "0", "0", "0",
+                   "FOSSIL", "FALSE", "CLEAN MODE ON"});
+}
+
+}  // namespace
+
+TEST(Visit, RunsInTheProgramDirectoryWhenStartedElsewhere) {
+  HostFixture fx;
+  WriteLocalInfo(fx);
+  fx.MakePlayerFile(1);
+  fx.WriteMansion({{1, RoomSpec{"Hall", {}, {}}}});
+  fx.WriteGhosts({{1, GhostSpec{"Ghost", 0, 0}}});
+  PtyOptions options;
+  options.Argv = {fx.Program(), "/N1", "/P" + fx.HostDir()};
+  options.Directory = fx.HostDir();  // the shell's directory is the host's
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitFor("Enter the gate or")) << session.ScreenDump();
+  session.Type("R");
+  EXPECT_EQ(session.WaitExit(10s), 0);
+  // The module's own visit list lands beside the program, the host keeps only its files.
+  EXPECT_EQ(fx.ReadFile(fx.Prog("GLMR.DAT")).value_or(""), "Joe\r\n");
+  EXPECT_EQ(fx.ListDir(fx.HostDir()), (std::vector<std::string>{"INFO.1", "PLAYER.DAT"}));
+}
+
+TEST(Visit, FailedFileOperationEndsWithItsNumberThroughTheExitChain) {
+  HostFixture fx;
+  WriteLocalInfo(fx);  // no PLAYER.DAT: loading the record fails with 2
+  fx.WriteMansion({{1, RoomSpec{"Hall", {}, {}}}});
+  fx.WriteGhosts({{1, GhostSpec{"Ghost", 0, 0}}});
+  PtyOptions options;
+  options.Argv = {fx.Program(), "/N1", "/P" + fx.HostDir()};
+  options.Directory = fx.HostDir();
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitFor("Runtime error 002")) << session.ScreenDump();
+  EXPECT_EQ(session.WaitExit(10s), 2);
+  const std::string log = fx.ReadFile(fx.Prog("GLMR.LOG")).value_or("");
+  EXPECT_NE(log.find(" Gloomry IGM Node 1 Joe Runtime error 002\r\n"), std::string::npos) << log;
+  // The exit chain wrote the drop file back in the module's form.
+  const std::string info = fx.ReadFile(fx.Host("INFO.1")).value_or("");
+  EXPECT_EQ(info.substr(0, 3), "0\r\n");
+  EXPECT_NE(info.find("RIP NO\r\nFAIRY NO\r\n"), std::string::npos) << info;
+  EXPECT_FALSE(fx.Exists(fx.Host("PLAYER.DAT")));
 }
