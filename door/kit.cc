@@ -74,12 +74,17 @@ std::string ExecutableDirectory(const char* argv0) {
   return exe.substr(0, slash);
 }
 
-// Names are kept with the first character upper case and the rest lower case.
+// Names are kept with the first letter upper case and the rest lower case; a
+// colour code in front of the name does not count as its first letter.
 std::string KitName(const std::string& name) {
   std::string kept = name.substr(0, 40);
-  for (size_t i = 0; i < kept.size(); ++i) {
-    unsigned char c = kept[i];
-    kept[i] = char(i == 0 ? std::toupper(c) : std::tolower(c));
+  bool first = true;
+  for (char& ch : kept) {
+    if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+    if (first && ch >= 'a' && ch <= 'z') {
+      ch = char(ch - 'a' + 'A');
+      first = false;
+    }
   }
   return kept;
 }

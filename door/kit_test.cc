@@ -69,10 +69,13 @@ TEST(Names, KeptWithTheFirstLetterUpperCase) {
   DoorNameHook = nullptr;
   DoorSetUserName("dARK KNIGHT");
   EXPECT_EQ(DoorUserName(), "Dark knight");
+  DoorSetUserName("`2sIR `4KNIGHT");
+  EXPECT_EQ(DoorUserName(), "`2Sir `4knight");
   DoorSetFirstName("JOHN");
   EXPECT_EQ(DoorFirstName(), "John");
   DoorSetLastName(std::string(50, 'x'));
   EXPECT_EQ(DoorLastName().size(), 40u);
+  DoorSetUserName("dARK KNIGHT");
   DoorNameHook = [](const std::string& n) { return "<" + n + ">"; };
   EXPECT_EQ(DoorUserName(), "<Dark knight>");
   DoorNameHook = nullptr;

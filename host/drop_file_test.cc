@@ -179,7 +179,7 @@ TEST_F(DropFileTest, FullFileFeedsTheKit) {
   EXPECT_EQ(DeviceType, 2);
   EXPECT_EQ(DoorFirstName(), "Bob");
   EXPECT_EQ(DoorLastName(), "Smith");
-  EXPECT_EQ(DoorUserName(), "\x10" "C02bob smith");
+  EXPECT_EQ(DoorUserName(), "\x10" "C02Bob smith");
   EXPECT_EQ(TimerSecondsLeft(Drop.VisitTimer), 30 * 60);
 }
 
@@ -283,7 +283,7 @@ TEST_F(DropFileTest, WrittenBackByteForByte) {
   SetFairy(false);
   WriteDropFile();
   EXPECT_EQ(Read("INFO.1"),
-            "7\r\n2\r\nRIP NO\r\nFAIRY NO\r\n19\r\n\x10" "C02bob smith\r\nBob\r\nSmith\r\n2\r\n"
+            "7\r\n2\r\nRIP NO\r\nFAIRY NO\r\n19\r\n\x10" "C02Bob smith\r\nBob\r\nSmith\r\n2\r\n"
             "38400\r\n115200\r\nFOSSIL\r\nTRUE\r\nCLEAN MODE ON\r\n");
 }
 

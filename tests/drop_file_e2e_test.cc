@@ -58,7 +58,7 @@ TEST(DropFileE2e, VisitEndedByTheCallerStillWritesTheDropFileBack) {
     const std::vector<std::string> lines = SplitCrlf(fx.ReadFile(fx.Host("INFO.1")).value_or(""));
     ASSERT_EQ(lines.size(), 14u) << c.Name;
     const std::vector<std::string> expected = {
-        "1", "2", "RIP YES", "FAIRY NO", "<minutes>", "\x10" "C02bob smith", "Bob", "Smith", "1",
+        "1", "2", "RIP YES", "FAIRY NO", "<minutes>", "\x10" "C02Bob smith", "Bob", "Smith", "1",
         "38400", "57600", "FOSSIL", "TRUE", "CLEAN MODE OFF"};
     for (size_t i = 0; i < 14; ++i) {
       if (i == 4) continue;
