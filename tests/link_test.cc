@@ -241,8 +241,10 @@ TEST_P(LinkTest, KeysAndPromptRoundTripExactBytes) {
   ASSERT_TRUE(run.WaitForCaller("PY\r\n"));
   ASSERT_TRUE(run.Send("\r\n"));
   EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
-  EXPECT_EQ(run.CallerBytes(),
-            "\x1b[2J\x1b[HReady\r\nK113\r\nK0\r\nK72\r\nK27\r\n?\r\nPY\r\n?\r\nPN\r\n");
+  // The caller's end may still be reading what the door sent just before it ended.
+  const std::string all = "\x1b[2J\x1b[HReady\r\nK113\r\nK0\r\nK72\r\nK27\r\n?\r\nPY\r\n?\r\nPN\r\n";
+  EXPECT_TRUE(run.WaitForCaller(all));
+  EXPECT_EQ(run.CallerBytes(), all);
   EXPECT_EQ(run.Marker(), "exit chain ran\r\n");
   EXPECT_EQ(run.Log(), "");
 }
@@ -458,6 +460,7 @@ TEST(SerialLink, LocalKeysReachTheProgramAndSysopKeysDoNot) {
   ASSERT_TRUE(run.WaitForCaller("K122\r\n"));
   ASSERT_TRUE(run.Send("\x1b[21~"));  // the caller's F10 is an ordinary key
   EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
+  EXPECT_TRUE(run.WaitForCaller("\x1b[2J\x1b[HReady\r\nK122\r\nK0\r\n"));
   EXPECT_EQ(run.CallerBytes(), "\x1b[2J\x1b[HReady\r\nK122\r\nK0\r\n");
   EXPECT_TRUE(run.Terminal().WaitFor("K122"));
   EXPECT_EQ(run.Log(), "");
@@ -495,6 +498,7 @@ TEST_P(SocketBytesTest, ExactBytes) {
     ASSERT_TRUE(run.Send(c.Keys));
   }
   EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
+  EXPECT_TRUE(run.WaitForCaller("\x1b[2J\x1b[HReady\r\n" + c.Expected));
   EXPECT_EQ(run.CallerBytes(), "\x1b[2J\x1b[HReady\r\n" + c.Expected);
 }
 
