@@ -129,10 +129,11 @@ void BackgroundImpl(uint8_t b) {
 
 void ColourPairImpl(uint8_t b, uint8_t f) {
   b &= 0x0f;
-  f &= 0x0f;
+  // A pause restores the foreground it found, which may already be blinking.
+  f = uint8_t((f & 0x80) | (f & 0x0f));
   if (b > 7) {
     b = uint8_t(b - 8);
-    f = uint8_t(f + 128);
+    f = uint8_t(f | 0x80);
   }
   ForegroundImpl(f);
   BackgroundImpl(b);

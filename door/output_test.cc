@@ -87,6 +87,7 @@ class Output : public ::testing::Test {
 const std::string kBrightWhite = "\x1b[0m\x1b[1m\x1b[40m\x1b[37m";
 const std::string kGrey = "\x1b[0m\x1b[40m\x1b[37m";
 const std::string kBrightGreen = "\x1b[0m\x1b[1m\x1b[40m\x1b[32m";
+const std::string kBlinkingYellow = "\x1b[0m\x1b[1m\x1b[5m\x1b[40m\x1b[33m";
 
 // One rendering case: the texts written in order and what each side receives.
 struct WriteCase {
@@ -151,6 +152,12 @@ const std::vector<WriteCase> kWriteCases = {
      "ab" + kBrightWhite + "<PAUSE>" + std::string(7, '\b') + "\x1b[0K" + kGrey},
     {"SilentPause", 1, false, {"ab\x10P1cd"}, "ab\x1b[0Kcd", "ab\x1b[0Kcd"},
     {"CentredPause", 1, false, {"ab\x10P2"}, "ab\x1b[1;40H\x1b[0K", "ab\x1b[1;40H\x1b[0K"},
+    // The colours in force before the pause come back with their blink bit.
+    {"SilentPauseKeepsBlink", 1, false, {"\x10" "C8E\x10P1x"}, kBlinkingYellow + "\x1b[0Kx",
+     kBlinkingYellow + "\x1b[0Kx"},
+    {"DefaultPauseRestoresBlink", 1, false, {"\x10" "C8E\x10P"},
+     kBlinkingYellow + kBrightWhite + "<PAUSE>" + std::string(7, '\b') + "\x1b[0K" + kBlinkingYellow,
+     kBlinkingYellow + kBrightWhite + "<PAUSE>" + std::string(7, '\b') + "\x1b[0K" + kBlinkingYellow},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, OutputWrites, ::testing::ValuesIn(kWriteCases),
