@@ -53,8 +53,12 @@ void LeftAloneHandler() {
   AdventureState = Leave;
 }
 
+uint8_t DrawFruitIndex(uint32_t (*draw)(uint32_t)) {
+  return static_cast<uint8_t>(1 + draw(10));
+}
+
 void CaptureHandler() {
-  FruitIndex = static_cast<uint8_t>(1 + Random(10));
+  FruitIndex = DrawFruitIndex(Random);
   AdventureState = OfferFruit() ? EatFruit : ThrowFruit;
 }
 

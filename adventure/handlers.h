@@ -98,6 +98,8 @@ extern const std::array<const char*, 11> FruitNames;
 std::string FruitArticleFor(const std::string& fruitName);
 // The fruit of FruitIndex; the first fruit for an index outside 1..10.
 std::string CurrentFruitName();
+// The fruit handed over at capture: 1 + draw of 10, each of the ten equally likely.
+uint8_t DrawFruitIndex(uint32_t (*draw)(uint32_t));
 
 // Experience given when a gift takes a level, by the new Level 1..12 (entry 0 unused).
 extern const std::array<int32_t, 13> LevelExperience;

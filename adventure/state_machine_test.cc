@@ -56,6 +56,27 @@ TEST(Fruit, ArticleByFirstLetter) {
   EXPECT_EQ(FruitArticleFor("yam"), "a");
 }
 
+// A draw that gives a set value and remembers the range it was asked for.
+uint32_t Drawn = 0;
+uint32_t AskedRange = 0;
+uint32_t DrawSet(uint32_t n) {
+  AskedRange = n;
+  return Drawn;
+}
+
+TEST(Fruit, EachOfTheTenCanBeHandedOver) {
+  std::set<std::string> handed;
+  for (uint32_t draw = 0; draw < 10; ++draw) {
+    Drawn = draw;
+    AskedRange = 0;
+    FruitIndex = DrawFruitIndex(DrawSet);
+    EXPECT_EQ(AskedRange, 10u);
+    EXPECT_EQ(FruitIndex, draw + 1);
+    handed.insert(CurrentFruitName());
+  }
+  EXPECT_EQ(handed.size(), 10u);
+}
+
 TEST(Fruit, IndexOutsideTheTableNamesTheFirstFruit) {
   for (int index : {0, 11, 255}) {
     FruitIndex = static_cast<uint8_t>(index);
