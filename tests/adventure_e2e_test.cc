@@ -118,6 +118,84 @@ TEST(AdventureRoads, FightToRunningAwayKeepsTheLoss) {
   v.ExpectNews({kRunNews});
 }
 
+TEST(AdventureRoads, ChallengeAndRoundScreens) {
+  Visit v(Link::Local, {1000, 1000, 1, 1}, WalkMansion(), OneGhost());
+  v.Start();
+  ASSERT_TRUE(v.KeyAt("Enter your choice, Joe: [R]", "E"));
+  ASSERT_TRUE(v.S().WaitFor("Enter your choice, Joe: [F]")) << v.S().ScreenDump();
+  {
+    const VtermScreen& s = v.S().Screen();
+    const std::vector<std::string> challenge = {
+        "",
+        " Gloomry  Mansion - Main Gate",
+        "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-",
+        "",
+        "   You are stopped at the gate by a Skeleton. He smiles and laughs!",
+        "",
+        "   \"You must fight me to prove your worthiness to enter here!, \"the",
+        "   skeleton speaks, \"If you win, you enter, fully healed. If you loose,",
+        "    you are sent back to town barely alive. If you run away during battle,",
+        "    your hit point loss is permanent\"",
+        "",
+        "                        Fight or Run away scared!",
+        "                          Enter your choice, Joe: [F]",
+    };
+    for (size_t i = 0; i < challenge.size(); ++i)
+      EXPECT_EQ(s.Row(int(i) + 1), challenge[i]) << "row " << i + 1;
+    EXPECT_EQ(s.CursorRow(), 13);
+    EXPECT_EQ(s.CursorColumn(), 54);
+  }
+  ASSERT_TRUE(v.S().Type("F"));
+  ASSERT_TRUE(v.S().WaitFor("Enter your choice, Joe: [A]")) << v.S().ScreenDump();
+  const std::vector<std::string> round = {
+      "",
+      " Gloomry  Mansion - Main Gate",
+      "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-",
+      "",
+      "  Your HPs  :1000",
+      "  Skeleton HPs :1000",
+      "  Attack or Run away scared!",
+      "  Enter your choice, Joe: [A]",
+  };
+  for (size_t i = 0; i < round.size(); ++i)
+    EXPECT_EQ(v.S().Screen().Row(int(i) + 1), round[i]) << "row " << i + 1;
+  size_t mark = v.Mark();
+  ASSERT_TRUE(v.S().Type("A"));
+  ASSERT_TRUE(v.WaitAfter(mark, "<PAUSE>")) << v.S().ScreenDump();
+  // The round's one roll lands exactly one blow: the player's or the skeleton's.
+  const std::string swing = v.S().Screen().Row(9);
+  const std::string answer = v.S().Screen().Row(10);
+  const bool hit = swing == "  You swing your Sword and hit!";
+  if (!hit) {
+    EXPECT_EQ(swing, "  You swing your Sword and miss!!");
+  }
+  EXPECT_EQ(answer, std::string("  Skeleton swings at you with it's bones, and ") +
+                        (hit ? "misses you!" : "hits you!"));
+  mark = v.Mark();
+  ASSERT_TRUE(v.S().Type(" "));
+  ASSERT_TRUE(v.WaitAfter(mark, "Enter your choice, Joe")) << v.S().ScreenDump();
+  const VtermScreen& s = v.S().Screen();
+  ASSERT_EQ(s.Row(5).rfind("  Your HPs  :", 0), 0u) << s.Row(5);
+  ASSERT_EQ(s.Row(6).rfind("  Skeleton HPs :", 0), 0u) << s.Row(6);
+  const int player = std::stoi(s.Row(5).substr(13));
+  const int skeleton = std::stoi(s.Row(6).substr(16));
+  // A blow takes 1 to the maximum: 10 for level 1 of class 1, a third of it for the skeleton.
+  if (hit) {
+    EXPECT_EQ(player, 1000);
+    EXPECT_GE(skeleton, 990);
+    EXPECT_LE(skeleton, 999);
+  } else {
+    EXPECT_GE(player, 997);
+    EXPECT_LE(player, 999);
+    EXPECT_EQ(skeleton, 1000);
+  }
+  ASSERT_TRUE(v.S().Type("R"));
+  ASSERT_TRUE(v.KeyAt("You ran away like a scared chicken!", " "));
+  EXPECT_EQ(v.Exit(), 0);
+  v.ExpectRecord({{kHitPoints, player}});
+  v.ExpectNews({kRunNews});
+}
+
 TEST(AdventureRoads, CursorKeyAtTheChallengeFightsAndItsCodeDoesNotRunAway) {
   Visit v(Link::Local, {1000, 1000, 1, 1}, WalkMansion(), OneGhost());
   v.Start();

@@ -140,6 +140,12 @@ TEST(AdventureLink, WholeVisitToTheGhostWithRoomScreenBytes) {
   ASSERT_TRUE(v.WaitAfter(mark, "<PAUSE>")) << v.S().ScreenDump();
   ASSERT_TRUE(v.S().Type(" "));
   EXPECT_EQ(v.Exit(), 0);
+  // The entry state ran once: the mansion was set up once for the whole visit.
+  const std::string sent = v.S().Bytes();
+  const std::string setUp = "Setting up the Mansion now!";
+  const size_t first = sent.find(setUp);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(sent.find(setUp, first + 1), std::string::npos);
   v.ExpectRecord({{kGiftValue1, 1250}});
   v.ExpectDropFile();
   v.ExpectNews({kVictoryNews});
