@@ -87,17 +87,13 @@ void FlushPending() {
   }
 }
 
-// The local side's colour follows every change; the caller gets the sequence only
-// with graphics on.
+// The local screen takes every colour change, whatever the target (an SGR shows
+// nothing, so it goes to the terminal even while text is for the caller only); the
+// caller gets the sequence only with graphics on.
 void SendColour(std::string_view sequence) {
-  Renderer& r = State();
-  if (OutputTarget != RemoteOnly) {
-    EmitLocal(sequence);
-  } else {
-    Screen().SetColour(r.Foreground, r.Background);
-  }
+  EmitLocal(sequence);
   if (Ports().IsLocal() || GraphicsMode < 1 || OutputTarget == LocalOnly) return;
-  r.RemotePending.append(sequence);
+  State().RemotePending.append(sequence);
 }
 
 void ForegroundImpl(uint8_t f) {

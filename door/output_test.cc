@@ -139,7 +139,9 @@ const std::vector<WriteCase> kWriteCases = {
     {"ClearEol", 1, false, {"x\x10" "Z"}, "x\x1b[0K", "x\x1b[0K"},
     {"LocalOnlyTextAndColour", 1, false, {"\x10#\x10" "C0Ax\x10!\x10" "C0Ay"}, "y", kBrightGreen + "xy"},
     {"RemoteOnlyText", 1, false, {"\x10\"ab\x10!c"}, "abc", "c"},
-    {"RemoteOnlyColour", 1, false, {"\x10\"\x10" "C0Aa\x10!\x10" "C0Ab"}, kBrightGreen + "ab", "b"},
+    // The local screen takes the colour whatever the target, so the terminal shows b in it.
+    {"RemoteOnlyColour", 1, false, {"\x10\"\x10" "C0Aa\x10!\x10" "C0Ab"}, kBrightGreen + "ab",
+     kBrightGreen + "b"},
     {"NoGraphicsNoColourToCaller", 0, false,
      {"\x10" "C0Aa\x10" "X10\x10" "Y05\x10" "+02\x10" "W\x10" "Z"},
      "a\x1b[1;10H\x1b[5;10H\x1b[5;12H\x1b[2J\x1b[H\x1b[0K",
@@ -174,11 +176,15 @@ TEST_F(Output, ColoursAreRemembered) {
   EXPECT_EQ(LocalScreen().Background(), 1);
 }
 
-TEST_F(Output, RemoteOnlyColourStillReachesTheScreenModel) {
-  DoorWrite("\x10\"\x10" "C4Bx");
-  EXPECT_EQ(sides_.Terminal, "");
+TEST_F(Output, RemoteOnlyColourStillReachesTheLocalScreen) {
+  DoorWrite("\x10\"\x10" "C4Bx\x10!y");
+  EXPECT_EQ(sides_.Terminal, "\x1b[0m\x1b[1m\x1b[40m\x1b[36m\x1b[41my");
   EXPECT_EQ(LocalScreen().Foreground(), 11);
   EXPECT_EQ(LocalScreen().Background(), 4);
+  ScreenModel terminal;
+  terminal.Feed(sides_.Terminal);
+  EXPECT_EQ(terminal.Cell(1, 1).Attr, LocalScreen().Cell(1, 1).Attr);
+  EXPECT_EQ(terminal.Cell(1, 1).Attr, 0x4b);
 }
 
 TEST_F(Output, SetColourFunctionsSendTheSequences) {
