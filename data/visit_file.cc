@@ -1,5 +1,6 @@
 #include "data/visit_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,11 +19,20 @@ bool HasVisitedToday() {
 
 void ExpireVisitFile() {
   if (!FileExists(VisitFileName)) return;
+  // The list is opened for reading while its stamp is read: one that cannot be
+  // read stops here rather than being thrown away. Gone in the meantime (another
+  // node expired it) is no failure.
+  int fd = open(ResolveExisting(VisitFileName).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return;
+    RunError(DosErrorFromErrno(errno));
+  }
   int year = 0, month = 0, day = 0;
   int fileYear = 0, fileMonth = 0, fileDay = 0;
   Today(year, month, day);
-  // No stamp: the list went away in the meantime (another node expired it).
-  if (!FileDate(VisitFileName, fileYear, fileMonth, fileDay)) return;
+  bool stamped = FileDate(VisitFileName, fileYear, fileMonth, fileDay);
+  if (close(fd) != 0 && errno != EINTR) RunError(DosErrorFromErrno(errno));
+  if (!stamped) return;
   if (fileYear == year && fileMonth == month && fileDay == day) return;
   // Nodes entering at the same moment may both find yesterday's list; the one
   // that deletes it second finds it gone, which is no failure.

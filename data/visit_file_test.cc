@@ -162,6 +162,26 @@ TEST_F(VisitList, AListThatCannotBeDeletedStopsWithAccessDenied) {
   EXPECT_EQ(Contents(), "Ann\r\n");
 }
 
+TEST_F(VisitList, AnOldListThatCannotBeReadStopsWithAccessDenied) {
+  WriteList("Ann\r\n");
+  Stamp(LocalTime(-1, 12, 0, 0));
+  ASSERT_EQ(chmod("GLMR.DAT", 0), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);  // the list could be deleted, not read
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(200);
+    ExpireVisitFile();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  chmod(dir_.c_str(), 0700);
+  chmod("GLMR.DAT", 0600);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  EXPECT_EQ(Contents(), "Ann\r\n");
+}
+
 TEST_F(VisitList, HasVisitedTodayThroughTheDayBoundary) {
   DoorNameHook = [](const std::string&) { return std::string("Ann Bell"); };
   WriteList("Ann Bell\r\nBob\r\n");
