@@ -108,9 +108,11 @@ void UninstallModule(const std::string& listPath, const std::string& commandLine
                      const std::string& displayName) {
   const std::string list = ResolveExisting(listPath);
   std::string bytes;
-  if (!FileExists(list) || !ReadWholeFile(list, bytes)) {
-    DoorFatal("The PATH was ** NOT ** found!!!", 3);
-  }
+  // Only a list that cannot be opened has the message; a failed read is a run-time error.
+  const WholeFileRead read =
+      FileExists(list) ? ReadWholeFileSteps(list, bytes) : WholeFileRead::NotOpened;
+  if (read == WholeFileRead::NotOpened) DoorFatal("The PATH was ** NOT ** found!!!", 3);
+  if (read == WholeFileRead::Failed) FailFromErrno();
   const std::string temp = DirectoryOf(list) + TempListName;
   DeleteFiles(temp);  // left over from an ending during an earlier run
 

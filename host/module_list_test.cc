@@ -10,6 +10,7 @@
 #include "door/door.h"
 
 #include "host/host_test_support.h"
+#include "host/text_lines.h"
 
 namespace {
 
@@ -108,6 +109,18 @@ TEST_F(ModuleListDeathTest, UnreadableListEndsWithTheMessageAndStaysAsItWas) {
   EXPECT_NE(Read("GLMR.LOG").find("The PATH was ** NOT ** found!!!"), std::string::npos) << Read("GLMR.LOG");
   EXPECT_EQ(Read("3RDPARTY.DAT"), before);
   EXPECT_FALSE(Exists("3RDPARTY.XXX"));
+}
+
+TEST_F(ModuleListDeathTest, ListThatOpensButFailsToReadStopsWithARunTimeError) {
+  // A file that opens but whose first read fails: the first page of this
+  // process's own memory is not mapped, so the read gives EIO (5).
+  const std::string list = "/proc/self/mem";
+  std::string bytes;
+  if (access(list.c_str(), R_OK) != 0 || ReadWholeFile(list, bytes) || errno != EIO) {
+    GTEST_SKIP() << list << " does not fail on read here";
+  }
+  EXPECT_EXIT(UninstallModule(list, kCommand, kName), ::testing::ExitedWithCode(5),
+              "Runtime error 005");
 }
 
 }  // namespace

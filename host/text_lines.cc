@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  return ReadWholeFileSteps(path, bytes) == WholeFileRead::Done;
+}
+
+WholeFileRead ReadWholeFileSteps(const std::string& path, std::string& bytes) {
   bytes.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return WholeFileRead::NotOpened;
   char buffer[4096];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -16,12 +20,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
       const int err = errno;
       ::close(fd);
       errno = err;
-      return false;
+      return WholeFileRead::Failed;
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<size_t>(got));
   }
-  return ::close(fd) == 0;
+  return ::close(fd) == 0 ? WholeFileRead::Done : WholeFileRead::Failed;
 }
 
 std::vector<std::string> SplitTextLines(std::string_view bytes, size_t maxLines,
