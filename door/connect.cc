@@ -139,6 +139,9 @@ void RemoteSend(std::string_view bytes) {
 }
 
 FlushResult FlushRemote(int& error) {
+  // The host sends SIGHUP or SIGTERM when the caller has hung up: a signal that
+  // came after the last check still keeps these bytes off the line.
+  if (Caller && !Gone && TerminationSignalled()) MarkCallerGone();
   if (!Caller || Gone) return Gone ? FlushResult::Gone : FlushResult::Ok;
   if (RemoteBuffer.empty()) return FlushResult::Ok;
   const LinkStatus status = Caller->Write(RemoteBuffer, error);

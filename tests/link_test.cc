@@ -24,6 +24,7 @@
 #include "door/io.h"
 #include "door/link.h"
 #include "door/session.h"
+#include "door/signals.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
 
@@ -582,6 +583,40 @@ TEST(RemoteOutput, OneWritePerScreen) {
   EXPECT_EQ(fake->WriteCalls, 1);
   UseCallerLink(nullptr);
   ports = saved;
+}
+
+// Once a termination signal has said the caller is gone, what is still buffered for
+// the caller stays unsent: neither the flush before a wait nor the exit chain writes it.
+TEST(RemoteOutput, NothingSentAfterATerminationSignal) {
+  const struct {
+    const char* Name;
+    int Signal;
+    bool AtExit;
+  } cases[] = {
+      {"SIGHUP, then the flush before a key wait", SIGHUP, false},
+      {"SIGTERM, then the exit chain", SIGTERM, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          InstallSignalHandling();
+          auto owned = std::make_unique<FakeLink>();
+          FakeLink* fake = owned.get();
+          UseCallerLink(std::move(owned));
+          DoorSetLocal(false);
+          RemoteSend("text");
+          raise(c.Signal);
+          int error = 0;
+          if (c.AtExit) {
+            LinkShutdown();
+          } else if (FlushRemote(error) != FlushResult::Gone) {
+            std::exit(2);
+          }
+          std::exit(fake->Sent.empty() && CallerGone() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.Name;
+  }
 }
 
 // Serial device errors, which a pseudo-terminal cannot produce, through the fake link
