@@ -208,9 +208,12 @@ TEST_F(PlayerRecordTest, WeaponNameStaysInsideTheRecord) {
 using PlayerRecordDeathTest = PlayerRecordTest;
 
 TEST_F(PlayerRecordDeathTest, RecordAtTheEndOfTheFileStopsWith100) {
-  Write("PLAYER.DAT", PatternRecord(0) + PatternRecord(1));
-  Drop.RecordNumber = 2;
-  EXPECT_EXIT(LoadPlayerRecord(), ::testing::ExitedWithCode(100), "");
+  // Record 2 missing, then only partly there.
+  for (const size_t tail : {size_t{0}, PlayerRecordSize - 1}) {
+    Write("PLAYER.DAT", PatternRecord(0) + PatternRecord(1) + PatternRecord(2).substr(0, tail));
+    Drop.RecordNumber = 2;
+    EXPECT_EXIT(LoadPlayerRecord(), ::testing::ExitedWithCode(100), "") << tail;
+  }
   Drop.RecordNumber = 1;
   LoadPlayerRecord();
   EXPECT_EQ(std::string(Player.Bytes.begin(), Player.Bytes.end()), PatternRecord(1));
