@@ -9,6 +9,8 @@
 
 #include "door/door.h"
 #include "door/dos.h"
+#include "door/io.h"
+#include "door/screen_model.h"
 
 namespace {
 
@@ -139,4 +141,37 @@ TEST_F(DosTest, FileDateIsTheModificationDay) {
   Today(ty, tm, td);
   EXPECT_EQ(std::make_tuple(y, m, d), std::make_tuple(ty, tm, td));
   EXPECT_FALSE(FileDate(dir_ + "NONE", y, m, d));
+}
+
+namespace {
+std::string* CopyLines = nullptr;
+}  // namespace
+
+TEST_F(DosTest, CopyingTellsEachFileOnTheLocalScreen) {
+  std::string terminal;
+  CopyLines = &terminal;
+  const OutputPorts saved = OutputPortsInUse();
+  OutputPortsInUse() = OutputPorts{
+      [](std::string_view) {},
+      [] { return true; },
+      [](std::string_view b) { CopyLines->append(b); },
+      [] { return true; },
+      [] { return false; },
+      [] {},
+      []() -> uint8_t { return 13; },
+  };
+  ResetRendererForTest();
+  Write("ONE.XXX", "1");
+  mkdir((dir_ + "OUT").c_str(), 0755);
+  CopyFileTo(dir_ + "one.xxx", dir_ + "OUT/");
+  CopyFileTo(dir_ + "ONE.XXX", dir_ + "TWO.XXX");
+  OutputPortsInUse() = saved;
+  CopyLines = nullptr;
+  ScreenModel screen;
+  screen.Feed(terminal);
+  EXPECT_EQ(screen.RowText(1), "Copying " + dir_ + "ONE.XXX to " + dir_ + "OUT/ONE.XXX");
+  EXPECT_EQ(screen.RowText(2), "Copying " + dir_ + "ONE.XXX to " + dir_ + "TWO.XXX");
+  EXPECT_EQ(Read("OUT/ONE.XXX"), "1");
+  EXPECT_EQ(Read("TWO.XXX"), "1");
+  ResetRendererForTest();
 }
