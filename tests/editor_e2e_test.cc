@@ -151,10 +151,20 @@ TEST_F(EditorE2E, NamingARoomConfirmedWithYesAndNo) {
   ASSERT_TRUE(WaitRow(15, prompt)) << Dump();
   EXPECT_EQ(session_->Screen().Row(16), ">");
   EXPECT_TRUE(FieldAt(session_->Screen(), 16, 2, 40)) << Dump();
+  // Colour of each piece: the label brown, the limit dark grey, the mark cyan.
+  const std::vector<std::pair<int, int>> promptColours = {{1, 7}, {12, 6}, {21, 6}, {22, 7}, {27, 8}, {52, 8}, {53, 7}};
+  for (auto [column, colour] : promptColours) {
+    EXPECT_EQ(session_->Screen().Cell(15, column).Foreground, colour) << "column " << column;
+  }
+  EXPECT_EQ(session_->Screen().Cell(16, 1).Foreground, 3);
 
   Type("Hall\r");
   ASSERT_TRUE(WaitRow(15, "Are you sure you want, Hall <Y>es or <N>o ?")) << Dump();
   EXPECT_EQ(session_->Screen().Row(16), "");  // the entry's lines are erased
+  const std::vector<std::pair<int, int>> askColours = {{1, 3}, {24, 6}, {29, 10}, {30, 9}, {31, 10}, {32, 3}};
+  for (auto [column, colour] : askColours) {
+    EXPECT_EQ(session_->Screen().Cell(15, column).Foreground, colour) << "column " << column;
+  }
   Type("n");  // no: the entry starts again from the old (empty) name
   ASSERT_TRUE(WaitRow(15, prompt)) << Dump();
   EXPECT_EQ(session_->Screen().Row(16), ">");
@@ -451,13 +461,25 @@ TEST_F(EditorE2E, MenuTakesCursorKeysAsTwoCodesAndOnlyItsOwnKeys) {
   Quit();
 }
 
-TEST_F(EditorE2E, TooShortRoomFileStopsBeforeDrawing) {
-  fx_.WriteMansion({}, 1);
-  Start();
-  Type("1");
-  EXPECT_EQ(session_->WaitExit(), 100) << Dump();
-  EXPECT_TRUE(session_->Screen().Contains("Runtime error 100")) << Dump();
-  EXPECT_FALSE(session_->Screen().Contains("Room 1 of")) << Dump();
+TEST_F(EditorE2E, TooShortFileStopsBeforeDrawing) {
+  struct Case {
+    const char* Key;
+    std::function<void(const HostFixture&)> Write;
+    const char* Screen;
+  };
+  const Case cases[] = {
+      {"1", [](const HostFixture& fx) { fx.WriteMansion({}, 1); }, "Room 1 of"},
+      {"2", [](const HostFixture& fx) { fx.WriteGhosts({}, 1); }, "Ghost 1 of"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Key);
+    c.Write(fx_);
+    Start();
+    Type(c.Key);
+    EXPECT_EQ(session_->WaitExit(), 100) << Dump();
+    EXPECT_TRUE(session_->Screen().Contains("Runtime error 100")) << Dump();
+    EXPECT_FALSE(session_->Screen().Contains(c.Screen)) << Dump();
+  }
 }
 
 }  // namespace
