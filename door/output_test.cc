@@ -220,6 +220,7 @@ TEST_F(Output, PlainTextMeasures) {
   };
   const std::vector<Case> cases = {
       {"\x10" "C07abcde", "abcde"},
+      {"\x10" "C1Eab\x10" "X40\x10" "#", "ab"},
       {"\x10" "X10\x10" "Y05\x10" "+02\x10" "W\x10" "Z\x10!ab", "ab"},
       {"ab\x10P", "ab<PAUSE>"},
       {"ab\x10P1\x10P2", "ab"},
@@ -231,11 +232,15 @@ TEST_F(Output, PlainTextMeasures) {
   for (const Case& c : cases) {
     ResetRendererForTest();
     EXPECT_EQ(DoorPlainText(c.Text), c.Visible) << c.Text;
+    // Measuring changes no colour, cursor or target.
+    EXPECT_EQ(CurrentForeground(), 7) << c.Text;
+    EXPECT_EQ(CurrentBackground(), 0) << c.Text;
+    EXPECT_EQ(OutputTarget, Both) << c.Text;
+    EXPECT_EQ(CursorColumn(), 1) << c.Text;
   }
   EXPECT_EQ(sides_.Remote, "");
   EXPECT_EQ(sides_.Terminal, "");
   EXPECT_EQ(sides_.KeyReads, 0);
-  EXPECT_EQ(CurrentForeground(), 7);
 }
 
 TEST_F(Output, MeasuringCompletesASequenceLeftOpen) {
