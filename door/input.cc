@@ -16,7 +16,8 @@ namespace {
 
 // How long a lone ESC waits for the rest of a sequence (networks split them).
 constexpr int64_t kEscapeWaitMs = 250;
-// How often writing looks at the line for a hang-up nobody signalled.
+// How often writing looks at the line for a hang-up nobody signalled (a key wait
+// looks every time).
 constexpr int64_t kCarrierProbeMs = 500;
 // How often a wait reads the modem lines of a serial link.
 constexpr int64_t kCarrierWatchMs = 1000;
@@ -33,13 +34,13 @@ bool RemoteInput() {
 }
 
 // A hang-up the line shows without a signal or a failed write: poll reports it
-// at once, and a serial line's DCD.
+// at once (a TCP caller's close as the peer's half close), and a serial line's DCD.
 bool LineLooksGone(Link& link) {
   if (link.WatchesCarrier() && !link.CarrierDetect()) return true;
   if (link.InputFd() < 0) return false;
-  pollfd fd{link.InputFd(), POLLIN, 0};
+  pollfd fd{link.InputFd(), POLLIN | POLLRDHUP, 0};
   if (poll(&fd, 1, 0) <= 0) return false;
-  return (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  return (fd.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 [[noreturn]] void TimeLimitEnding() { ForcedEnding("(*** Time limit exceeded ***)", 3); }
@@ -50,12 +51,12 @@ bool LineLooksGone(Link& link) {
 }
 
 // The time limit and the carrier, before a key wait or a character written.
-void CheckLimits(int64_t now) {
+void CheckLimits(int64_t now, bool beforeWait) {
   const int64_t limit = TimeLimitDeadline();
   if (limit >= 0 && now >= limit) TimeLimitEnding();
   if (TerminationSignalled() || (CallerLink() && CallerGone()))
     CallerLostEnding(kCarrierDroppedText, 5);
-  if (RemoteInput() && now - LastProbe >= kCarrierProbeMs) {
+  if (RemoteInput() && (beforeWait || now - LastProbe >= kCarrierProbeMs)) {
     LastProbe = now;
     if (LineLooksGone(*CallerLink())) CallerLostEnding(kCarrierDroppedText, 5);
   }
@@ -196,7 +197,7 @@ bool EndingInProgress() { return EndingStarted; }
 
 void DoorCheckLimits() {
   if (EndingStarted || !Limited()) return;
-  CheckLimits(MonotonicMs());
+  CheckLimits(MonotonicMs(), false);
 }
 
 uint8_t DoorReadKey() {
@@ -206,7 +207,7 @@ uint8_t DoorReadKey() {
   }
   DoorFlush();
   const bool limits = Limited();
-  if (limits) CheckLimits(MonotonicMs());
+  if (limits) CheckLimits(MonotonicMs(), true);
   for (;;) {
     const WaitedKey key = WaitForKey(limits);
     if (key.FromLocal && limits && key.Event.Kind == KeyKind::Extended && TakeSysopKey(key.Event.Code))

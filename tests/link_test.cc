@@ -1,7 +1,9 @@
 // The caller's links end to end: the door probe on standard input/output under a
 // pseudo-terminal, on a pseudo-terminal named as its serial device, and on an
 // inherited socket; keys, output bytes, carrier loss, signals and the limits.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -671,6 +673,86 @@ const DeviceErrorCase kDeviceErrors[] = {
 
 INSTANTIATE_TEST_SUITE_P(FakeSerial, DeviceErrorTest, ::testing::ValuesIn(kDeviceErrors),
                          [](const ::testing::TestParamInfo<DeviceErrorCase>& info) { return info.param.Name; });
+
+// A hang-up that has happened before a key wait is found before it: the carrier-loss
+// ending of a write or key wait, not the one of a loss while waiting. The clock stands
+// still, so the line was looked at a moment ago, just before the hang-up.
+struct HangUpCase {
+  const char* Name;
+  bool Tcp;  // a loopback TCP connection (a hang-up is a half close) or a socket pair
+};
+
+void PrintTo(const HangUpCase& c, std::ostream* os) { *os << c.Name; }
+
+class HangUpBeforeWaitTest : public ::testing::TestWithParam<HangUpCase> {};
+
+// The door's end and the caller's end of a connection; false when none could be made.
+bool Connection(bool tcp, int& door, int& caller) {
+  if (!tcp) {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+    door = sv[0];
+    caller = sv[1];
+    return true;
+  }
+  const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (server < 0 || bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(server, 1) != 0 ||
+      getsockname(server, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    return false;
+  caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (caller < 0 || connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    return false;
+  door = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+  close(server);
+  return door >= 0;
+}
+
+TEST_P(HangUpBeforeWaitTest, IsACarrierDrop) {
+  const HangUpCase& c = GetParam();
+  HostFixture files("");
+  const std::string log = files.Root() + "/GLMR.LOG";
+  EXPECT_EXIT(
+      {
+        OutputPortsInUse().HasTerminal = [] { return false; };
+        MonotonicClock = [] { return int64_t(1000000); };
+        int door = -1;
+        int caller = -1;
+        if (!Connection(c.Tcp, door, caller)) std::exit(2);
+        LinkChoice = LinkKind::Socket;
+        SocketHandle = door;
+        ComPort = 1;
+        DoorLogFile = log;
+        DoorConnect();
+        DoorWrite("x");
+        DoorFlush();
+        // The caller reads all it was sent, so its close is a plain one, not a reset.
+        std::string received;
+        char buf[64];
+        while (received.find('x') == std::string::npos) {
+          const ssize_t n = read(caller, buf, sizeof buf);
+          if (n <= 0) std::exit(4);
+          received.append(buf, size_t(n));
+        }
+        close(caller);
+        DoorReadKey();
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string written = files.ReadFile(log).value_or("");
+  const std::string ending = " Carrier Dropped, returning to BBS.\r\n";
+  ASSERT_GE(written.size(), ending.size()) << written;
+  EXPECT_EQ(written.substr(written.size() - ending.size()), ending);
+}
+
+const HangUpCase kHangUps[] = {{"SocketPair", false}, {"Tcp", true}};
+
+INSTANTIATE_TEST_SUITE_P(Links, HangUpBeforeWaitTest, ::testing::ValuesIn(kHangUps),
+                         [](const ::testing::TestParamInfo<HangUpCase>& info) { return info.param.Name; });
 
 TEST(SerialSpeed, NearestTermiosSpeed) {
   const struct {
