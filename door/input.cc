@@ -257,6 +257,8 @@ void ForcedEnding(const std::string& message, int seconds) {
   if (EndingStarted) DoorExit(0);  // an ending inside an ending: straight out
   EndingStarted = true;
   InstallSignalHandling();
+  // A signal already seen brought this ending about; one from now on cuts its wait.
+  DrainSignalWake();
   FlushMarkupOutput();  // gathered text goes where it was meant to, before the target changes
   int error = 0;
   FlushRemote(error);  // nothing once the caller is gone

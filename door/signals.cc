@@ -63,7 +63,6 @@ void DrainSignalWake() {
 }
 
 void PauseForEnding(int seconds) {
-  DrainSignalWake();
   const int64_t deadline = NowMs() + int64_t(seconds) * 1000;
   for (;;) {
     const int64_t left = deadline - NowMs();

@@ -16,6 +16,6 @@ int SignalWakeFd();
 // Empties the wake-up pipe, so the next poll waits for a new signal.
 void DrainSignalWake();
 
-// Waits this many seconds without using the processor; a termination signal
-// arriving during the wait cuts it short.
+// Waits this many seconds without using the processor; a termination signal that
+// arrived since the wake-up pipe was last emptied cuts it short.
 void PauseForEnding(int seconds);

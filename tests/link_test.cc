@@ -674,6 +674,21 @@ const DeviceErrorCase kDeviceErrors[] = {
 INSTANTIATE_TEST_SUITE_P(FakeSerial, DeviceErrorTest, ::testing::ValuesIn(kDeviceErrors),
                          [](const ::testing::TestParamInfo<DeviceErrorCase>& info) { return info.param.Name; });
 
+// A termination signal that comes while an ending's message is being shown cuts the
+// ending's wait short as one during the wait does; the exit chain still runs.
+TEST(EndingWait, SignalDuringTheMessageCutsTheWaitShort) {
+  const auto start = Clock::now();
+  EXPECT_EXIT(
+      {
+        OutputPortsInUse().HasTerminal = [] { return true; };
+        OutputPortsInUse().Terminal = [](std::string_view) { raise(SIGTERM); };
+        ExitProcedure = [] { std::_Exit(42); };
+        DoorFatal("Going", 60);
+      },
+      ::testing::ExitedWithCode(42), "");
+  EXPECT_LT(SecondsSince(start), 30.0);  // the stated wait is 60 s
+}
+
 // A hang-up that has happened before a key wait is found before it: the carrier-loss
 // ending of a write or key wait, not the one of a loss while waiting. The clock stands
 // still, so the line was looked at a moment ago, just before the hang-up.
