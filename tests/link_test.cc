@@ -433,22 +433,31 @@ TEST(LinkOpen, EndingBeforeTheConnectionShowsLocallyOnlyWithoutACaller) {
 }
 
 TEST(SerialLink, RawModeAtTheSpeedAndRestoredAtTheEnd) {
-  ProbeRun run(Via::Serial, {"--speed=19200", Script("l:Ready;key;exit")});
-  ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.WaitForCaller("Ready\r\n"));
-  termios during{};
-  ASSERT_EQ(tcgetattr(run.SerialSlave(), &during), 0);
-  EXPECT_EQ(cfgetospeed(&during), speed_t(B19200));
-  EXPECT_EQ(during.c_lflag & (ECHO | ICANON | ISIG), 0u);
-  EXPECT_EQ(during.c_oflag & OPOST, 0u);
-  EXPECT_EQ(during.c_iflag & ICRNL, 0u);
-  ASSERT_TRUE(run.Send("x"));
-  EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
-  termios after{};
-  ASSERT_EQ(tcgetattr(run.SerialSlave(), &after), 0);
-  EXPECT_NE(after.c_lflag & ECHO, 0u);
-  EXPECT_NE(after.c_lflag & ICANON, 0u);
-  EXPECT_NE(after.c_oflag & OPOST, 0u);
+  const struct {
+    const char* Name;
+    const char* Steps;  // a key from the caller ends the run
+  } cases[] = {
+      {"normal end", "l:Ready;key;exit"},
+      {"forced ending", "l:Ready;key;fatal:0:Gone"},
+  };
+  for (const auto& c : cases) {
+    ProbeRun run(Via::Serial, {"--speed=19200", Script(c.Steps)});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitForCaller("Ready\r\n"));
+    termios during{};
+    ASSERT_EQ(tcgetattr(run.SerialSlave(), &during), 0);
+    EXPECT_EQ(cfgetospeed(&during), speed_t(B19200));
+    EXPECT_EQ(during.c_lflag & (ECHO | ICANON | ISIG), 0u);
+    EXPECT_EQ(during.c_oflag & OPOST, 0u);
+    EXPECT_EQ(during.c_iflag & ICRNL, 0u);
+    ASSERT_TRUE(run.Send("x"));
+    EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
+    termios after{};
+    ASSERT_EQ(tcgetattr(run.SerialSlave(), &after), 0);
+    EXPECT_NE(after.c_lflag & ECHO, 0u) << c.Name;
+    EXPECT_NE(after.c_lflag & ICANON, 0u) << c.Name;
+    EXPECT_NE(after.c_oflag & OPOST, 0u) << c.Name;
+  }
 }
 
 TEST(SerialLink, LocalKeysReachTheProgramAndSysopKeysDoNot) {
