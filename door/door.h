@@ -29,7 +29,7 @@ extern uint8_t OutputTarget;
 // The kit's own switches for the caller's link (see README).
 enum class LinkKind : uint8_t { FromDropFile, StdIo, Serial, Socket };
 extern LinkKind LinkChoice;        // FromDropFile: DeviceType decides
-extern std::string SerialDevice;   // /S; empty = /dev/ttyS<ComPort-1>
+extern std::string SerialDevice;   // /D; empty = /dev/ttyS<ComPort-1>
 extern int SocketHandle;           // /H; -1 = none
 extern bool TelnetHandling;        // false after /RAW
 extern int32_t InactivitySeconds;  // /I; default 180
