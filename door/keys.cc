@@ -138,6 +138,12 @@ KeyEvent KeyDecoder::DecodeEscape(size_t& used) {
     Discarding = true;  // the rest of it, as it comes, up to the final byte
     return kNone;
   }
+  if (i >= kMaxSequence) {
+    // Dropped however it arrives: read in pieces it is given up at this length.
+    used = i;
+    Discarding = true;
+    return kNone;
+  }
   const uint8_t final = uint8_t(p[i]);
   if (!IsFinalByte(final)) {
     // Broken off by a control byte: drop what was read and decode that byte anew.

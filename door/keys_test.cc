@@ -95,6 +95,9 @@ const std::vector<KeyCase> kRemoteCases = {
     {"sequence cut by a control", "\x1b[1\rx", {13, 120}},
     {"sequence cut off at the end", "\x1b[12", {}},
     {"overlong sequence swallowed", "\x1b[" + std::string(40, '1') + "~z", {122}},
+    {"overlong home swallowed", "\x1b[1" + std::string(40, ';') + "~z", {122}},
+    {"overlong arrow swallowed", "\x1b[" + std::string(40, ';') + "Az", {122}},
+    {"overlong with late parameters swallowed", "\x1b[" + std::string(40, ';') + "!6~z", {122}},
     {"keys around an arrow", "a\x1b[Bb", {97, 0, 80, 98}},
     {"utf-8 bytes pass as cp437", "\xc3\xa9", {0xc3, 0xa9}},
 };
