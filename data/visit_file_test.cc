@@ -143,22 +143,27 @@ TEST_F(VisitList, ExpiresEveryStampButTodays) {
   EXPECT_FALSE(fs::exists("GLMR.DAT"));
 }
 
-TEST_F(VisitList, AListThatCannotBeDeletedStopsWithAccessDenied) {
-  WriteList("Ann\r\n");
-  Stamp(LocalTime(-1, 12, 0, 0));
-  ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);  // nobody may remove files here
+// ExpireVisitFile in a child that has given up root (root may read and delete
+// anything); its exit status, or -1 when it did not exit normally.
+static int ExpireAsNobody() {
   pid_t pid = fork();
   if (pid == 0) {
-    // Root may delete anything, so the child gives up root first.
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(200);
     ExpireVisitFile();
     _exit(0);
   }
   int status = 0;
   waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(VisitList, AListThatCannotBeDeletedStopsWithAccessDenied) {
+  WriteList("Ann\r\n");
+  Stamp(LocalTime(-1, 12, 0, 0));
+  ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);  // nobody may remove files here
+  const int status = ExpireAsNobody();
   chmod(dir_.c_str(), 0700);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 5);
+  EXPECT_EQ(status, 5);
   EXPECT_EQ(Contents(), "Ann\r\n");
 }
 
@@ -167,18 +172,10 @@ TEST_F(VisitList, AnOldListThatCannotBeReadStopsWithAccessDenied) {
   Stamp(LocalTime(-1, 12, 0, 0));
   ASSERT_EQ(chmod("GLMR.DAT", 0), 0);
   ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);  // the list could be deleted, not read
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(200);
-    ExpireVisitFile();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const int status = ExpireAsNobody();
   chmod(dir_.c_str(), 0700);
   chmod("GLMR.DAT", 0600);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 5);
+  EXPECT_EQ(status, 5);
   EXPECT_EQ(Contents(), "Ann\r\n");
 }
 
