@@ -54,6 +54,8 @@ std::unique_ptr<Link> OpenChosenLink(int& error) {
   // The terminal is the caller's now, not the local screen (its settings as found
   // are what the link saves and restores).
   RestoreLocalTerminal();
+  // Started per connection (inetd, a socket unit): the caller is a telnet client.
+  if (IsTcpSocket(STDIN_FILENO)) return OpenStdioSocketLink(TelnetHandling);
   return OpenStdioLink();
 }
 
@@ -176,7 +178,8 @@ bool CallerOnStdio() {
 
 bool StderrIsCaller() {
   if (Caller) return Caller->SharesFile(STDERR_FILENO);
-  if (!CallerOnStdio()) return false;
+  // A TCP socket on standard input is a caller, whatever the drop file will say.
+  if (!CallerOnStdio() && !IsTcpSocket(STDIN_FILENO)) return false;
   return SameFile(STDERR_FILENO, STDIN_FILENO) || SameFile(STDERR_FILENO, STDOUT_FILENO);
 }
 

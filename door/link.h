@@ -82,9 +82,16 @@ std::unique_ptr<Link> OpenStdioLink();
 // when it cannot be opened.
 std::unique_ptr<Link> OpenSerialLink(const std::string& device, int32_t speed, int& error);
 
-// An inherited socket, with or without the telnet layer. Null with error set when
-// the handle is not open.
+// An inherited socket, with or without the telnet layer (which offers its options
+// at once). Null with error set when the handle is not open.
 std::unique_ptr<Link> OpenSocketLink(int fd, bool telnet, int& error);
+
+// Standard input and output when standard input is a TCP socket (a door started
+// per connection by inetd or a socket unit): handled as an inherited socket.
+std::unique_ptr<Link> OpenStdioSocketLink(bool telnet);
+
+// fd is a TCP stream socket (IPv4 or IPv6).
+bool IsTcpSocket(int fd);
 
 // The termios speed nearest to bits per second.
 speed_t NearestSpeed(int32_t bitsPerSecond);

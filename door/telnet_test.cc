@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::string B(const char* bytes, size_t n) { return std::string(bytes, n); }
 
 std::string FilterChunks(const std::vector<std::string>& chunks) {
@@ -62,6 +64,90 @@ TEST(TelnetFilter, StateCarriesAcrossCalls) {
   EXPECT_EQ(out, "");
   filter.Filter("\xff\xf0shown", out);
   EXPECT_EQ(out, "shown");
+}
+
+// Negotiation: what the client sends after our two offers, and what we answer.
+struct NegotiationCase {
+  const char* Name;
+  std::string Received;
+  std::string Replies;
+};
+
+const std::string kOffers = "\xff\xfb\x01\xff\xfb\x03";
+
+const std::vector<NegotiationCase> kNegotiations = {
+    {"nothing back (a client that negotiated with the BBS)", "", ""},
+    {"offers accepted", "\xff\xfd\x01\xff\xfd\x03", ""},
+    {"a request for the state in force is not answered", "\xff\xfd\x01\xff\xfd\x01\xff\xfd\x01", ""},
+    {"offer refused, then asked for", "\xff\xfe\x01\xff\xfd\x01", "\xff\xfb\x01"},
+    {"turned off after it was on", "\xff\xfd\x01\xff\xfe\x01\xff\xfe\x01", "\xff\xfc\x01"},
+    {"client echo refused once", "\xff\xfb\x01\xff\xfb\x01", "\xff\xfe\x01"},
+    {"client suppresses go-ahead", "\xff\xfb\x03\xff\xfb\x03", "\xff\xfd\x03"},
+    {"client stops suppressing go-ahead", "\xff\xfb\x03\xff\xfc\x03", "\xff\xfd\x03\xff\xfe\x03"},
+    {"window size and terminal type refused once",
+     "\xff\xfb\x1f\xff\xfb\x18\xff\xfb\x1f\xff\xfb\x18", "\xff\xfe\x1f\xff\xfe\x18"},
+    {"unsupported option of ours refused once", "\xff\xfd\x18\xff\xfd\x18", "\xff\xfc\x18"},
+    {"refusal of what is off is not answered", "\xff\xfc\x1f\xff\xfe\x18", ""},
+    {"binary either way", "\xff\xfd\x00\xff\xfb\x00\xff\xfd\x00"s, "\xff\xfb\x00\xff\xfd\x00"s},
+    {"option 255", "\xff\xfb\xff\xff\xfd\xff", "\xff\xfe\xff\xff\xfc\xff"},
+};
+
+TEST(TelnetNegotiation, AnswersByTheQMethodSplitAnywhere) {
+  for (const NegotiationCase& c : kNegotiations) {
+    for (size_t at = 0; at <= c.Received.size(); ++at) {
+      TelnetFilter filter;
+      std::string replies;
+      filter.Options().Offer(replies);
+      EXPECT_EQ(replies, kOffers);
+      replies.clear();
+      std::string data;
+      filter.Filter(c.Received.substr(0, at), data, replies);
+      filter.Filter(c.Received.substr(at), data, replies);
+      EXPECT_EQ(data, "") << c.Name;
+      EXPECT_EQ(replies, c.Replies) << c.Name << " split at " << at;
+    }
+  }
+}
+
+TEST(TelnetNegotiation, OffersOnceAndTracksWhatIsInForce) {
+  TelnetOptions options;
+  std::string replies;
+  options.Offer(replies);
+  options.Offer(replies);
+  EXPECT_EQ(replies, kOffers);
+  EXPECT_FALSE(options.Ours(1));
+  replies.clear();
+  options.Received(253, 1, replies);  // DO ECHO
+  options.Received(254, 3, replies);  // DONT SUPPRESS-GO-AHEAD
+  options.Received(251, 3, replies);  // WILL SUPPRESS-GO-AHEAD
+  EXPECT_EQ(replies, "\xff\xfd\x03");
+  EXPECT_TRUE(options.Ours(1));
+  EXPECT_FALSE(options.Ours(3));
+  EXPECT_TRUE(options.Theirs(3));
+  EXPECT_FALSE(options.Theirs(1));
+}
+
+// Two peers that both follow these rules and both offer: every exchange ends.
+TEST(TelnetNegotiation, TwoPeersComeToRest) {
+  TelnetFilter a, b;
+  std::string toB, toA, data;
+  a.Options().Offer(toB);
+  b.Options().Offer(toA);
+  int rounds = 0;
+  while ((!toA.empty() || !toB.empty()) && rounds < 10) {
+    std::string nextA, nextB;
+    b.Filter(toB, data, nextA);
+    a.Filter(toA, data, nextB);
+    toA = nextA;
+    toB = nextB;
+    ++rounds;
+  }
+  EXPECT_LE(rounds, 3);
+  EXPECT_EQ(data, "");
+  // Neither lets the other echo; both suppress go-ahead.
+  EXPECT_FALSE(a.Options().Ours(1));
+  EXPECT_TRUE(a.Options().Ours(3));
+  EXPECT_TRUE(a.Options().Theirs(3));
 }
 
 TEST(TelnetEscape, DoublesEveryIac) {

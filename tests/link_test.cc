@@ -1,9 +1,7 @@
 // The caller's links end to end: the door probe on standard input/output under a
 // pseudo-terminal, on a pseudo-terminal named as its serial device, and on an
 // inherited socket; keys, output bytes, carrier loss, signals and the limits.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -12,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -27,6 +26,7 @@
 #include "door/link.h"
 #include "door/session.h"
 #include "door/signals.h"
+#include "tests/support/connection.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
 
@@ -36,6 +36,9 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kWait{10000};
+
+// What a telnet client gets first: WILL ECHO, WILL SUPPRESS-GO-AHEAD.
+const std::string kTelnetOffers = "\xff\xfb\x01\xff\xfb\x03";
 
 // The caller's side of a serial line or a socket: every byte the door sends is
 // collected by a reader thread.
@@ -245,7 +248,8 @@ TEST_P(LinkTest, KeysAndPromptRoundTripExactBytes) {
   ASSERT_TRUE(run.Send("\r\n"));
   EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
   // The caller's end may still be reading what the door sent just before it ended.
-  const std::string all = "\x1b[2J\x1b[HReady\r\nK113\r\nK0\r\nK72\r\nK27\r\n?\r\nPY\r\n?\r\nPN\r\n";
+  // A telnet client is sent the offers first.
+  const std::string all = std::string(GetParam() == Via::Socket ? kTelnetOffers : "") + "\x1b[2J\x1b[HReady\r\nK113\r\nK0\r\nK72\r\nK27\r\n?\r\nPY\r\n?\r\nPN\r\n";
   EXPECT_TRUE(run.WaitForCaller(all));
   EXPECT_EQ(run.CallerBytes(), all);
   EXPECT_EQ(run.Marker(), "exit chain ran\r\n");
@@ -486,9 +490,11 @@ struct SocketCase {
   std::string Expected;  // what the caller receives after "Ready\r\n"
 };
 
+
 const SocketCase kSocketCases[] = {
+    // The client's WILL ECHO is refused.
     {"TelnetCommandsRemoved", {}, "l:Ready;key;key;exit",
-     std::string("\xff\xfb\x01\xff\xfa\x18\x00x\xff\xf0y\xff\xff", 13), "K121\r\nK255\r\n"},
+     std::string("\xff\xfb\x01\xff\xfa\x18\x00x\xff\xf0y\xff\xff", 13), "\xff\xfe\x01K121\r\nK255\r\n"},
     {"TelnetIacDoubled", {}, "l:Ready;w:A\xff" "B;exit", "", "A\xff\xff" "B"},
     {"RawSocketKeepsIac", {"/RAW"}, "l:Ready;key;w:A\xff" "B;exit", "\xff", "K255\r\nA\xff" "B"},
     {"Utf8Caller", {"/UTF8"}, "l:Ready;key;w:\xc4\x82;exit", "\xc3\xa9", "K130\r\n\xe2\x94\x80\xc3\xa9"},
@@ -510,8 +516,10 @@ TEST_P(SocketBytesTest, ExactBytes) {
     ASSERT_TRUE(run.Send(c.Keys));
   }
   EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
-  EXPECT_TRUE(run.WaitForCaller("\x1b[2J\x1b[HReady\r\n" + c.Expected));
-  EXPECT_EQ(run.CallerBytes(), "\x1b[2J\x1b[HReady\r\n" + c.Expected);
+  const bool telnet = std::find(c.Args.begin(), c.Args.end(), "/RAW") == c.Args.end();
+  const std::string all = (telnet ? kTelnetOffers : "") + "\x1b[2J\x1b[HReady\r\n" + c.Expected;
+  EXPECT_TRUE(run.WaitForCaller(all));
+  EXPECT_EQ(EscapeBytes(run.CallerBytes()), EscapeBytes(all));
 }
 
 INSTANTIATE_TEST_SUITE_P(Socket, SocketBytesTest, ::testing::ValuesIn(kSocketCases),
@@ -712,28 +720,7 @@ class HangUpBeforeWaitTest : public ::testing::TestWithParam<HangUpCase> {};
 
 // The door's end and the caller's end of a connection; false when none could be made.
 bool Connection(bool tcp, int& door, int& caller) {
-  if (!tcp) {
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
-    door = sv[0];
-    caller = sv[1];
-    return true;
-  }
-  const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (server < 0 || bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(server, 1) != 0 ||
-      getsockname(server, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    return false;
-  caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (caller < 0 || connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-    return false;
-  door = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
-  close(server);
-  return door >= 0;
+  return tcp ? TcpConnection(door, caller) : SocketPairConnection(door, caller);
 }
 
 TEST_P(HangUpBeforeWaitTest, IsACarrierDrop) {
