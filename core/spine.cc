@@ -19,12 +19,25 @@ namespace {
 // The exit procedure that was in force when ExitHook was chained in front of it.
 ExitProcFn SavedExitProcedure = nullptr;
 
+// The sysop's runs and a local visit read the local keyboard; without one no key
+// can ever come, so they end before they touch a file.
+void NeedLocalKeyboard(const char* run) {
+  if (!DoorHasLocalKeyboard()) DoorNoKeyboard(run);
+}
+
 [[noreturn]] void RunEditorWord() {
+  NeedLocalKeyboard("EDIT");
   EditorMenu();
   DoorExit(0);
 }
-[[noreturn]] void RunInstallWord() { InstallCommand(); }
-[[noreturn]] void RunUninstallWord() { UninstallCommand(); }
+[[noreturn]] void RunInstallWord() {
+  NeedLocalKeyboard("INSTALL");
+  InstallCommand();
+}
+[[noreturn]] void RunUninstallWord() {
+  NeedLocalKeyboard("UNINSTALL");
+  UninstallCommand();
+}
 [[noreturn]] void RunTestWord() { DoorExit(0); }
 
 struct CommandWord {
@@ -71,17 +84,24 @@ void DoorOpen() {
   DoorSetLocal(false);
   DeviceType = 2;
   DoorParseCommandLine();
+  if (NodeNumber == 0) NeedLocalKeyboard("A local visit");  // known before the drop file is read
   if (DoorDropFileHook) DoorDropFileHook();
+  if ((ComPort == 0 || DoorIsLocal()) && !DoorHasLocalKeyboard()) {
+    // The visit never begins: the drop file stays as the host wrote it.
+    Drop.DropFileRead = false;
+    DoorNoKeyboard("A local visit");
+  }
   DoorConnect();
   MinutesLeft = std::min(MinutesLeft, MaxMinutes);
 }
 
 void Main() {
   DoorSetProgramInfo("1.7", "Gloomry IGM");
+  // Named first, so that a failed sysop run or opening of the door is logged too.
+  DoorLogFile = "GLMR.LOG";
   ScanCommandWords();
   DoorOpen();
   if (OutsideProgramDir()) ChangeDir(ProgramDir());
-  DoorLogFile = "GLMR.LOG";
   RoomBuffer = std::make_unique<RoomRecord>();
   GhostBuffer = std::make_unique<GhostRecord>();
   RunAdventure();

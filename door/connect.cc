@@ -2,6 +2,8 @@
 // at the end of the run.
 #include <unistd.h>
 
+#include <cstring>
+
 #include "door/console.h"
 #include "door/cp437.h"
 #include "door/door.h"
@@ -36,16 +38,19 @@ void EndingForFlush(FlushResult result) {
   if (result == FlushResult::Failed) ForcedEnding("Failed To PutChar!", 3);
 }
 
-std::unique_ptr<Link> OpenChosenLink(int& error) {
+// Opens the link the settings choose; what names it for a failure report.
+std::unique_ptr<Link> OpenChosenLink(int& error, std::string& what) {
   LinkKind kind = LinkChoice;
   if (kind == LinkKind::FromDropFile) kind = DeviceType == 1 ? LinkKind::Serial : LinkKind::StdIo;
   switch (kind) {
     case LinkKind::Serial: {
       const std::string device =
           SerialDevice.empty() ? "/dev/ttyS" + IntToStr(int32_t(ComPort) - 1) : SerialDevice;
+      what = "serial device " + device;
       return OpenSerialLink(device, LockedSpeed != 0 ? LockedSpeed : ConnectSpeed, error);
     }
     case LinkKind::Socket:
+      what = "socket handle " + IntToStr(SocketHandle);
       return OpenSocketLink(SocketHandle, TelnetHandling, error);
     case LinkKind::StdIo:
     case LinkKind::FromDropFile:
@@ -92,8 +97,11 @@ void DoorConnect() {
     LocalRun = true;
   } else {
     int error = 0;
-    std::unique_ptr<Link> link = OpenChosenLink(error);
-    if (!link) ForcedEnding("Failed to open port : " + IntToStr(DosErrorFromErrno(error)), 3);
+    std::string what;
+    std::unique_ptr<Link> link = OpenChosenLink(error, what);
+    if (!link)
+      ForcedEnding("Failed to open port : " + IntToStr(DosErrorFromErrno(error)), 3,
+                   what + ": " + std::strerror(error));
     UseCallerLink(std::move(link));
   }
   DoorClearScreen();

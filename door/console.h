@@ -16,6 +16,9 @@ bool ReadLocalKeyboard();
 // The decoder of the local keyboard's bytes (UTF-8 in a UTF-8 locale).
 KeyDecoder& LocalKeyDecoder();
 
+// The local terminal is open (in raw mode) now; never opens it.
+bool LocalTerminalOpen();
+
 // The process's terminal back as it was; once.
 void RestoreLocalTerminal();
 

@@ -98,6 +98,18 @@ bool HasLocalTerminal() {
   return TheConsole().Open;
 }
 
+bool LocalTerminalOpen() { return TheConsole().Open; }
+
+bool DoorHasLocalKeyboard() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+void DoorNoKeyboard(const std::string& run) {
+  const char* which = isatty(STDIN_FILENO) ? "standard output" : "standard input";
+  const std::string text = run + " needs the local keyboard: " + which + " is not a terminal";
+  ReportOnStderr(text);
+  DoorLogLine(text);
+  DoorExit(NoKeyboardStatus);
+}
+
 void LocalTerminalWrite(std::string_view bytes) {
   if (!HasLocalTerminal()) return;
   Console& c = TheConsole();

@@ -89,6 +89,24 @@ bool DoorIsActive();
 // with error level 0 through the exit chain.
 [[noreturn]] void DoorFatal(const std::string& message, int seconds);
 
+// DoorFatal for a failure the sysop must be able to trace: detail names what failed
+// (a path, a handle, a device) with the system's reason. It goes after the message to
+// standard error, unless that may reach the caller, and into the door-log line;
+// logged false writes no log line (an ending before anything may be written).
+[[noreturn]] void DoorFatal(const std::string& message, int seconds, const std::string& detail,
+                            bool logged = true);
+
+// The exit status of a run that needs the local keyboard and has none.
+constexpr int NoKeyboardStatus = 1;
+
+// The local keyboard can be read: standard input and output are a terminal.
+bool DoorHasLocalKeyboard();
+
+// Ends a run that needs the local keyboard when there is none (run names it, as
+// "EDIT"): says so on standard error and in the door log, and exits with
+// NoKeyboardStatus through the exit chain.
+[[noreturn]] void DoorNoKeyboard(const std::string& run);
+
 // Ends the process with this error level after running the exit chain.
 [[noreturn]] void DoorExit(int level);
 

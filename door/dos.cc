@@ -22,7 +22,9 @@ namespace {
 // cannot start a second one.
 bool QuietFailures = false;
 
-[[noreturn]] void FailErrno() { RunError(DosErrorFromErrno(errno)); }
+[[noreturn]] void FailErrno(const char* operation, const std::string& path) {
+  FileOperationFailed(operation, path);
+}
 
 std::string DirPart(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -62,8 +64,8 @@ int OpenExisting(const std::string& path, int flags) {
   return fd;
 }
 
-void CloseOrFail(int fd) {
-  if (close(fd) != 0 && errno != EINTR) FailErrno();
+void CloseOrFail(int fd, const std::string& path) {
+  if (close(fd) != 0 && errno != EINTR) FailErrno("close", path);
 }
 
 // Writes all of data; false on failure (errno set; a short write sets ENOSPC).
@@ -97,12 +99,12 @@ bool SlurpText(const std::string& path, std::string& text) {
       int saved = errno;
       close(fd);
       errno = saved;
-      FailErrno();
+      FailErrno("read", path);
     }
     if (n == 0) break;
     text.append(buf, size_t(n));
   }
-  CloseOrFail(fd);
+  CloseOrFail(fd, path);
   size_t eof = text.find('\x1a');
   if (eof != std::string::npos) text.resize(eof);
   return true;
@@ -130,21 +132,33 @@ void SplitLines(const std::string& text, Fn&& fn) {
 
 }  // namespace
 
-void RunError(int code) {
+void RunError(int code, const std::string& detail) {
   if (QuietFailures) DoorExit(code);
   char text[32];
   std::snprintf(text, sizeof text, "Runtime error %03d", code);
   if (HasLocalTerminal()) {
     LocalSend(std::string("\r\n") + text + "\r\n");
     LocalTerminalFlush();
-  } else if (!StderrIsCaller()) {
-    std::string line = std::string(text) + "\n";
-    (void)!write(2, line.data(), line.size());
   }
+  const std::string report = std::string(text) + " (" + detail + ")";
+  ReportOnStderr(report);
   QuietFailures = true;
-  DoorLogLine(text);
+  DoorLogLine(report);
   QuietFailures = false;
   DoorExit(code);
+}
+
+void FileOperationFailed(const std::string& operation, const std::string& path) {
+  const int err = errno;
+  RunError(DosErrorFromErrno(err), operation + " " + path + ": " + std::strerror(err));
+}
+
+std::string WhyNoFile(const std::string& path) {
+  if (path.empty()) return "no name";
+  struct stat st {};
+  if (stat(ResolveExisting(path).c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  return "not a plain file";
 }
 
 int DosErrorFromErrno(int err) {
@@ -205,7 +219,7 @@ void AppendLine(const std::string& path, const std::string& line, bool deleteFir
   const std::string target = ResolveExisting(path);
   if (deleteFirst && unlink(target.c_str()) != 0 && errno != ENOENT) {
     if (QuietFailures) return;
-    FailErrno();
+    FailErrno("delete", target);
   }
   int fd;
   do {
@@ -213,7 +227,7 @@ void AppendLine(const std::string& path, const std::string& line, bool deleteFir
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (QuietFailures) return;
-    FailErrno();
+    FailErrno("open", target);
   }
   const std::string data = line + "\r\n";
   if (!WriteAll(fd, data.data(), data.size())) {
@@ -221,9 +235,9 @@ void AppendLine(const std::string& path, const std::string& line, bool deleteFir
     close(fd);
     if (QuietFailures) return;
     errno = saved;
-    FailErrno();
+    FailErrno("write", target);
   }
-  if (close(fd) != 0 && errno != EINTR && !QuietFailures) FailErrno();
+  if (close(fd) != 0 && errno != EINTR && !QuietFailures) FailErrno("close", target);
 }
 
 void ForEachLine(const std::string& path, const std::function<bool(const std::string&)>& fn) {
@@ -232,7 +246,7 @@ void ForEachLine(const std::string& path, const std::function<bool(const std::st
   if (!SlurpText(path, text)) {
     // Another node may delete a shared list between the look and the read.
     if (errno == ENOENT) return;
-    FailErrno();
+    FailErrno("open", path);
   }
   SplitLines(text, fn);
 }
@@ -261,7 +275,7 @@ int CountLines(const std::string& path) {
 
 std::vector<std::string> ReadTextFile(const std::string& path, size_t maxLines) {
   std::string text;
-  if (!SlurpText(path, text)) FailErrno();
+  if (!SlurpText(path, text)) FailErrno("open", path);
   std::vector<std::string> lines;
   if (maxLines == 0) return lines;
   SplitLines(text, [&](const std::string& line) {
@@ -276,7 +290,7 @@ void DeleteFiles(const std::string& mask) {
   for (const std::string& name : MatchingNames(dir, BasePart(mask))) {
     const std::string path = dir + name;
     if (!IsRegular(path)) continue;
-    if (unlink(path.c_str()) != 0) FailErrno();
+    if (unlink(path.c_str()) != 0) FailErrno("delete", path);
   }
 }
 
@@ -290,37 +304,37 @@ void CopyFileTo(const std::string& mask, const std::string& dest) {
     std::string content;
     {
       int fd = OpenExisting(source, O_RDONLY);
-      if (fd < 0) FailErrno();
+      if (fd < 0) FailErrno("open", source);
       char buf[65536];
       for (;;) {
         ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) FailErrno();
+        if (n < 0) FailErrno("read", source);
         if (n == 0) break;
         content.append(buf, size_t(n));
       }
-      CloseOrFail(fd);
+      CloseOrFail(fd, source);
     }
     int out = open(ResolveExisting(target).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) FailErrno();
-    if (!WriteAll(out, content.data(), content.size())) FailErrno();
-    CloseOrFail(out);
+    if (out < 0) FailErrno("create", target);
+    if (!WriteAll(out, content.data(), content.size())) FailErrno("write", target);
+    CloseOrFail(out, target);
   }
 }
 
 void DeleteFile(const std::string& path) {
-  if (unlink(ResolveExisting(path).c_str()) != 0) FailErrno();
+  if (unlink(ResolveExisting(path).c_str()) != 0) FailErrno("delete", path);
 }
 
 void ChangeDir(const std::string& dir) {
-  if (chdir(dir.c_str()) != 0) FailErrno();
+  if (chdir(dir.c_str()) != 0) FailErrno("change directory to", dir);
 }
 
 void WriteFileAtomic(const std::string& path, const std::string& contents) {
   const std::string target = ResolveExisting(path);
   std::string temp = DirPart(target) + "." + BasePart(target) + ".XXXXXX";
   int fd = mkstemp(temp.data());
-  if (fd < 0) FailErrno();
+  if (fd < 0) FailErrno("create", temp);
   struct stat st {};
   mode_t mode;
   if (stat(target.c_str(), &st) == 0) {
@@ -334,26 +348,26 @@ void WriteFileAtomic(const std::string& path, const std::string& contents) {
     int saved = errno;
     unlink(temp.c_str());
     errno = saved;
-    FailErrno();
+    FailErrno("write", temp);
   }
   if (rename(temp.c_str(), target.c_str()) != 0) {
     int saved = errno;
     unlink(temp.c_str());
     errno = saved;
-    FailErrno();
+    FailErrno("rename to", target);
   }
 }
 
 namespace {
 
 // One positioned read or write of a whole record; a short transfer ends with
-// shortError (100 for reads, 101 for writes).
+// shortError (100 for reads, 101 for writes); operation names it in the report.
 template <typename Transfer>
 void TransferRecord(const std::string& path, int64_t index, size_t size, int shortError,
-                    Transfer transfer) {
-  if (index < 0) RunError(DosErrorFromErrno(EINVAL));
+                    const char* operation, Transfer transfer) {
+  if (index < 0) RunError(DosErrorFromErrno(EINVAL), "seek " + path + ": record number below 0");
   int fd = OpenExisting(path, O_RDWR);
-  if (fd < 0) FailErrno();
+  if (fd < 0) FailErrno("open", path);
   ssize_t n;
   do {
     n = transfer(fd, off_t(index) * off_t(size));
@@ -362,45 +376,46 @@ void TransferRecord(const std::string& path, int64_t index, size_t size, int sho
     int saved = errno;
     close(fd);
     errno = saved;
-    FailErrno();
+    FailErrno(operation, path);
   }
   if (size_t(n) != size) {
     close(fd);
-    RunError(shortError);
+    RunError(shortError, std::string(operation) + " " + path + ": short " + operation + ", " +
+                               std::to_string(n) + " of " + std::to_string(size) + " bytes");
   }
-  CloseOrFail(fd);
+  CloseOrFail(fd, path);
 }
 
 }  // namespace
 
 void ReadRecord(const std::string& path, int64_t index, size_t size, void* buffer) {
-  TransferRecord(path, index, size, 100,
+  TransferRecord(path, index, size, 100, "read",
                  [&](int fd, off_t at) { return pread(fd, buffer, size, at); });
 }
 
 void WriteRecord(const std::string& path, int64_t index, size_t size, const void* buffer) {
-  TransferRecord(path, index, size, 101,
+  TransferRecord(path, index, size, 101, "write",
                  [&](int fd, off_t at) { return pwrite(fd, buffer, size, at); });
 }
 
 uint64_t FileSize(const std::string& path) {
   int fd = OpenExisting(path, O_RDWR);
-  if (fd < 0) FailErrno();
+  if (fd < 0) FailErrno("open", path);
   struct stat st {};
   if (fstat(fd, &st) != 0) {
     int saved = errno;
     close(fd);
     errno = saved;
-    FailErrno();
+    FailErrno("read", path);
   }
-  CloseOrFail(fd);
+  CloseOrFail(fd, path);
   return uint64_t(st.st_size);
 }
 
 void CreateEmptyFile(const std::string& path) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) FailErrno();
-  CloseOrFail(fd);
+  if (fd < 0) FailErrno("create", path);
+  CloseOrFail(fd, path);
 }
 
 bool FileDate(const std::string& path, int& year, int& month, int& day) {
@@ -427,7 +442,7 @@ void Today(int& year, int& month, int& day) {
 std::string AbsolutePath(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
   char cwd[4096];
-  if (!getcwd(cwd, sizeof cwd)) FailErrno();
+  if (!getcwd(cwd, sizeof cwd)) FailErrno("read", "the current directory");
   std::string base = cwd;
   if (path.empty()) return base + "/";
   return (base == "/" ? "" : base) + "/" + path;

@@ -9,8 +9,16 @@
 #include <string>
 #include <vector>
 
-// Ends the program with "Runtime error NNN" and that number as exit status.
-[[noreturn]] void RunError(int code);
+// Ends the program with "Runtime error NNN" and that number as exit status. detail
+// names the operation and the file with the system's reason; it goes with the number
+// to standard error (unless that reaches the caller) and into the door-log line.
+[[noreturn]] void RunError(int code, const std::string& detail);
+
+// The run-time error of operation on path that failed with errno.
+[[noreturn]] void FileOperationFailed(const std::string& operation, const std::string& path);
+
+// Why FileExists is false for path: the system's reason, or what is there instead.
+std::string WhyNoFile(const std::string& path);
 
 // The error number of a failed system call's errno.
 int DosErrorFromErrno(int err);

@@ -253,7 +253,8 @@ char DoorPromptKey(char def, const std::string& allowed, const std::string& prom
   return answer;
 }
 
-void ForcedEnding(const std::string& message, int seconds) {
+void ForcedEnding(const std::string& message, int seconds, const std::string& detail,
+                  bool logged) {
   if (EndingStarted) DoorExit(0);  // an ending inside an ending: straight out
   EndingStarted = true;
   InstallSignalHandling();
@@ -269,9 +270,15 @@ void ForcedEnding(const std::string& message, int seconds) {
   LocalSend(message);
   LocalSend("\r\n\r\n");
   LocalTerminalFlush();
-  DoorLogLine(message);
+  const std::string report = detail.empty() ? message : message + " (" + detail + ")";
+  if (!detail.empty()) ReportOnStderr(report);
+  if (logged) DoorLogLine(report);
   PauseForEnding(seconds);
   DoorExit(0);
 }
 
 void DoorFatal(const std::string& message, int seconds) { ForcedEnding(message, seconds); }
+
+void DoorFatal(const std::string& message, int seconds, const std::string& detail, bool logged) {
+  ForcedEnding(message, seconds, detail, logged);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class ScreenModel;
@@ -29,6 +30,11 @@ void LocalTerminalFlush();
 
 // True when standard error may reach the caller, who must not see kit errors.
 bool StderrIsCaller();
+
+// A failure for the sysop: the program's name and text as one line on standard error,
+// unless that may reach the caller. While the local terminal shows the door the line
+// waits for the end of the run, after the terminal is restored.
+void ReportOnStderr(const std::string& text);
 
 // The kit's part of the exit chain: flushes, restores every terminal it changed and
 // closes the link.

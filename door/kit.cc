@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
+#include "door/console.h"
 #include "door/door.h"
 #include "door/dos.h"
 #include "door/io.h"
@@ -46,6 +48,7 @@ std::string UserName, FirstName, LastName;
 std::string StartDirectory, ProgramDirectory;
 struct tm StartDay {};
 bool StartupDone = false;
+std::vector<std::string> HeldReports;  // standard-error lines due at the end of the run
 
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -55,7 +58,7 @@ void KitExitProcedure() { LinkShutdown(); }
 
 std::string WorkingDirectory() {
   std::string dir(4096, '\0');
-  if (!getcwd(dir.data(), dir.size())) RunError(DosErrorFromErrno(errno));
+  if (!getcwd(dir.data(), dir.size())) FileOperationFailed("read", "the current directory");
   dir.resize(std::char_traits<char>::length(dir.c_str()));
   return dir;
 }
@@ -191,7 +194,22 @@ void DoorExit(int level) {
     proc();
   }
   std::fflush(nullptr);
+  for (const std::string& line : HeldReports) (void)!write(STDERR_FILENO, line.data(), line.size());
+  HeldReports.clear();
   std::exit(level);
+}
+
+void ReportOnStderr(const std::string& text) {
+  if (StderrIsCaller()) return;
+  std::string line = std::string(program_invocation_short_name) + ": ";
+  // A path may hold any byte: no control byte reaches the sysop's terminal.
+  for (char ch : text) line.push_back(uint8_t(ch) < 0x20 || ch == 0x7f ? '?' : ch);
+  line.push_back('\n');
+  if (LocalTerminalOpen()) {
+    HeldReports.push_back(line);
+  } else {
+    (void)!write(STDERR_FILENO, line.data(), line.size());
+  }
 }
 
 void DoorLogLine(const std::string& message) {

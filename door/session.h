@@ -46,8 +46,11 @@ int64_t InactivityDeadline();
 void NoteKeyPressed();
 
 // Shows message on the local screen between two empty lines in white on black,
-// logs it, waits and ends with error level 0 through the exit chain.
-[[noreturn]] void ForcedEnding(const std::string& message, int seconds);
+// logs it, waits and ends with error level 0 through the exit chain. A detail (what
+// failed, with the system's reason) also goes to standard error and into the log
+// line; logged false leaves the door log alone.
+[[noreturn]] void ForcedEnding(const std::string& message, int seconds,
+                               const std::string& detail = std::string(), bool logged = true);
 
 // A forced ending is under way: flushing takes no second one.
 bool EndingInProgress();

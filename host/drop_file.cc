@@ -2,6 +2,8 @@
 #include "host/drop_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstddef>
 #include <limits>
 
@@ -79,7 +81,9 @@ bool ReadDropFile() {
   Drop.DropFilePath = BuildHostPath("INFO." + IntToStr(NodeNumber));
 
   if (!FileExists(Drop.DropFilePath)) {
-    DoorFatal("Error opening INFO.* File! " + Drop.DropFilePath, 5);
+    // Nothing may be written before this ending: no door-log line either.
+    DoorFatal("Error opening INFO.* File! " + Drop.DropFilePath, 5,
+              "drop file " + Drop.DropFilePath + ": " + WhyNoFile(Drop.DropFilePath), false);
   }
   // Written back where it was found (a lower-case info.1 stays that file).
   Drop.DropFilePath = ResolveExisting(Drop.DropFilePath);
@@ -87,8 +91,11 @@ bool ReadDropFile() {
   Drop.DropFileRead = true;
 
   std::string bytes;
-  if (!ReadWholeFile(Drop.DropFilePath, bytes)) {
-    DoorFatal("The INFO.* file was Not found!", 5);
+  const WholeFileRead outcome = ReadWholeFileSteps(Drop.DropFilePath, bytes);
+  if (outcome != WholeFileRead::Done) {
+    const char* operation = outcome == WholeFileRead::NotOpened ? "open" : "read";
+    DoorFatal("The INFO.* file was Not found!", 5,
+              std::string(operation) + " drop file " + Drop.DropFilePath + ": " + std::strerror(errno));
   }
   std::array<std::string, DropLineCount> lines;
   const std::vector<std::string> read = SplitTextLines(bytes, DropLineCount, MaxDropLine);

@@ -400,11 +400,12 @@ TEST_F(DropFileDeathTest, MissingFileEndsBeforeAnythingIsReadOrWritten) {
         ExitProcedure = WriteBackAtExit;
         ReadDropFile();
       },
-      ::testing::ExitedWithCode(0), "");
+      // Standard error names the path and the reason; the door log stays unwritten.
+      ::testing::ExitedWithCode(0),
+      "Error opening INFO\\.\\* File! .*INFO\\.1 \\(drop file .*INFO\\.1: No such file or directory\\)");
   EXPECT_FALSE(Exists("INFO.1"));
   EXPECT_EQ(Read("PLAYER.DAT"), std::string(236, 'p'));
-  EXPECT_NE(Read("GLMR.LOG").find("Error opening INFO.* File! " + dir_ + "INFO.1"), std::string::npos)
-      << Read("GLMR.LOG");
+  EXPECT_FALSE(Exists("GLMR.LOG"));
 }
 
 TEST_F(DropFileDeathTest, UnreadableFileEndsAndIsWrittenBackWithDefaults) {
@@ -421,7 +422,9 @@ TEST_F(DropFileDeathTest, UnreadableFileEndsAndIsWrittenBackWithDefaults) {
         ReadDropFile();
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_NE(Read("GLMR.LOG").find("The INFO.* file was Not found!"), std::string::npos)
+  EXPECT_NE(Read("GLMR.LOG").find("The INFO.* file was Not found! (open drop file " + dir_ +
+                                   "INFO.1: Permission denied)\r\n"),
+            std::string::npos)
       << Read("GLMR.LOG");
   EXPECT_EQ(Read("INFO.1"),
             "1\r\n2\r\nRIP NO\r\nFAIRY NO\r\n0\r\n\r\n\r\n\r\n0\r\n0\r\n0\r\n"

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,24 +51,23 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-[[noreturn]] void FailFromErrno() { RunError(DosErrorFromErrno(errno)); }
-
 // Creates path (never through a link left in its place) with the mode of the file
 // it will replace, and writes contents, on disk before it returns.
 void WriteNewFile(const std::string& path, const std::string& contents, const std::string& like) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) FailFromErrno();
+  if (fd < 0) FileOperationFailed("create", path);
   struct stat st {};
-  if (::stat(like.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0) FailFromErrno();
+  if (::stat(like.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0)
+    FileOperationFailed("set the mode of", path);
   size_t done = 0;
   while (done < contents.size()) {
     const ssize_t wrote = ::write(fd, contents.data() + done, contents.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) FailFromErrno();
-    if (wrote == 0) RunError(101);
+    if (wrote < 0) FileOperationFailed("write", path);
+    if (wrote == 0) RunError(101, "write " + path + ": short write");
     done += static_cast<size_t>(wrote);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) FailFromErrno();
+  if (::fsync(fd) != 0 || ::close(fd) != 0) FileOperationFailed("close", path);
 }
 
 [[noreturn]] void RunModuleCommand(const ModuleCommand& steps) {
@@ -109,10 +109,13 @@ void UninstallModule(const std::string& listPath, const std::string& commandLine
   const std::string list = ResolveExisting(listPath);
   std::string bytes;
   // Only a list that cannot be opened has the message; a failed read is a run-time error.
-  const WholeFileRead read =
-      FileExists(list) ? ReadWholeFileSteps(list, bytes) : WholeFileRead::NotOpened;
-  if (read == WholeFileRead::NotOpened) DoorFatal("The PATH was ** NOT ** found!!!", 3);
-  if (read == WholeFileRead::Failed) FailFromErrno();
+  const bool present = FileExists(list);
+  const WholeFileRead read = present ? ReadWholeFileSteps(list, bytes) : WholeFileRead::NotOpened;
+  if (read == WholeFileRead::NotOpened) {
+    const std::string why = present ? std::strerror(errno) : WhyNoFile(list);
+    DoorFatal("The PATH was ** NOT ** found!!!", 3, "module list " + list + ": " + why);
+  }
+  if (read == WholeFileRead::Failed) FileOperationFailed("read", list);
   const std::string temp = DirectoryOf(list) + TempListName;
   DeleteFiles(temp);  // left over from an ending during an earlier run
 
@@ -126,5 +129,5 @@ void UninstallModule(const std::string& listPath, const std::string& commandLine
   }
   WriteNewFile(temp, kept, list);
   DoorWriteLn("Copying " + temp + " to " + list);
-  if (std::rename(temp.c_str(), list.c_str()) != 0) FailFromErrno();
+  if (std::rename(temp.c_str(), list.c_str()) != 0) FileOperationFailed("rename " + temp + " to", list);
 }

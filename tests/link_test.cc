@@ -403,7 +403,8 @@ TEST(LinkOpen, MissingSerialDeviceEndsWithItsErrorNumber) {
   const auto start = Clock::now();
   EXPECT_EQ(run.Terminal().WaitExit(milliseconds(12000)), 0);
   EXPECT_GE(SecondsSince(start), 3.0 - 0.3);
-  ExpectLogLine(run.Log(), "Failed to open port : 2");
+  ExpectLogLine(run.Log(),
+                "Failed to open port : 2 (serial device /nonexistent/ttyS9: No such file or directory)");
   EXPECT_EQ(run.Marker(), "exit chain ran\r\n");
   ExpectLocalMessage(run.Terminal(), "Failed to open port : 2");
   EXPECT_EQ(run.Terminal().Bytes().find("Never"), std::string::npos);
@@ -413,7 +414,7 @@ TEST(LinkOpen, ClosedSocketHandleEndsWithAccessError) {
   ProbeRun run(Via::Stdio, {"/H9", Script("l:Never")});
   ASSERT_TRUE(run.Started());
   EXPECT_EQ(run.Terminal().WaitExit(milliseconds(12000)), 0);
-  ExpectLogLine(run.Log(), "Failed to open port : 6");
+  ExpectLogLine(run.Log(), "Failed to open port : 6 (socket handle 9: Bad file descriptor)");
 }
 
 TEST(LinkOpen, EndingBeforeTheConnectionShowsLocallyOnlyWithoutACaller) {

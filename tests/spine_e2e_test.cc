@@ -121,7 +121,10 @@ TEST(Visit, FailedFileOperationEndsWithItsNumberThroughTheExitChain) {
   ASSERT_TRUE(session.WaitFor("Runtime error 002")) << session.ScreenDump();
   EXPECT_EQ(session.WaitExit(10s), 2);
   const std::string log = fx.ReadFile(fx.Prog("GLMR.LOG")).value_or("");
-  EXPECT_NE(log.find(" Gloomry IGM Node 1 Joe Runtime error 002\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Gloomry IGM Node 1 Joe Runtime error 002 (open " + fx.HostDir() +
+                     "/PLAYER.DAT: No such file or directory)\r\n"),
+            std::string::npos)
+      << log;
   // The exit chain wrote the drop file back in the module's form.
   const std::string info = fx.ReadFile(fx.Host("INFO.1")).value_or("");
   EXPECT_EQ(info.substr(0, 3), "0\r\n");
