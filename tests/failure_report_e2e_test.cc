@@ -44,6 +44,7 @@ struct Start {
   int Fd3 = -1;
   int StdioFd = -1;
   bool Unprivileged = false;  // as uid 65534 when the test runs as root
+  std::vector<std::pair<std::string, std::string>> Environment;  // set in the child
 };
 
 Outcome RunWithoutTerminal(const Start& start) {
@@ -62,6 +63,7 @@ Outcome RunWithoutTerminal(const Start& start) {
     if (start.Unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
       _exit(125);
     if (chdir(start.Directory.c_str()) != 0) _exit(126);
+    for (const auto& [name, value] : start.Environment) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     for (const std::string& a : start.Argv) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -260,6 +262,28 @@ TEST(FailureReport, NotSentToACallerOnStandardError) {
       << log;
 }
 
+// Started by inetd, standard error is the caller's TCP connection too: a start-up
+// that fails before the drop file says where the caller is still keeps it off the line.
+TEST(FailureReport, NotSentOverTheConnectionInetdGives) {
+  HostFixture fx;
+  int door = -1, caller = -1;
+  ASSERT_TRUE(TcpConnection(door, caller));
+  Start start;
+  start.Argv = {fx.Program(), "/N1", "/P" + fx.HostDir()};
+  start.Directory = fx.HostDir();
+  start.StderrFile = fx.Root() + "/stderr.txt";
+  start.StdioFd = door;
+  EXPECT_EQ(RunWithoutTerminal(start).Status, 0);
+  close(door);
+  std::string received;
+  char buf[4096];
+  fcntl(caller, F_SETFL, O_NONBLOCK);
+  for (ssize_t n; (n = read(caller, buf, sizeof buf)) > 0;) received.append(buf, size_t(n));
+  close(caller);
+  EXPECT_EQ(received, "") << EscapeBytes(received);
+  EXPECT_FALSE(fx.Exists(fx.Prog("GLMR.LOG")));
+}
+
 // With a local terminal the screen shows the design's text alone; the line for standard
 // error comes once the run is over and the terminal restored.
 TEST(FailureReport, LocalScreenKeepsItsTextAndStandardErrorGetsTheLine) {
@@ -300,6 +324,21 @@ TEST(FailureReport, SysopRunWithoutAScreenSaysWhich) {
   EXPECT_EQ(fx.ReadFile(errFile).value_or(""),
             "glmr: EDIT needs the local keyboard: standard output is not a terminal\n");
   EXPECT_EQ(fx.ReadFile(outFile).value_or("(none)"), "");
+}
+
+// The demo is a visit at the terminal: started without one it says so and does nothing.
+TEST(FailureReport, DemoNeedsATerminal) {
+  HostFixture fx("");
+  Start start;
+  start.Argv = {"/bin/bash", std::string(GLMR_SOURCE_DIR) + "/demo"};
+  start.Directory = fx.Root();
+  start.StderrFile = fx.Root() + "/stderr.txt";
+  const std::string bin = std::string(GLMR_BINARY).substr(0, std::string(GLMR_BINARY).rfind('/'));
+  start.Environment = {{"GLMR_DEMO_PREBUILT", bin}, {"GLMR_DEMO_DIR", fx.Root() + "/demo-host"}};
+  EXPECT_EQ(RunWithoutTerminal(start).Status, 1);
+  EXPECT_EQ(fx.ReadFile(start.StderrFile).value_or(""),
+            "The demo is a visit played at the terminal: run ./demo in a terminal.\n");
+  EXPECT_FALSE(fx.Exists(fx.Root() + "/demo-host"));
 }
 
 }  // namespace

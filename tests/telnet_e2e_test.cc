@@ -178,6 +178,8 @@ enum class Via { Handle, StdinTcp };
 
 const char* ViaName(Via via) { return via == Via::Handle ? "Handle" : "StdinTcp"; }
 
+void PrintTo(Via via, std::ostream* os) { *os << ViaName(via); }
+
 // Starts argv with the door's end of a fresh connection in place; the client gets the
 // other end. Null client when no connection could be made.
 std::unique_ptr<PtySession> StartOnSocket(Via via, PtyOptions options,
