@@ -79,6 +79,26 @@ Outcome RunWithoutTerminal(const Start& start) {
   return outcome;
 }
 
+// A visit of node 1 with the caller on standard input, output and error.
+Start VisitWithCallerOn(const HostFixture& fx, int door) {
+  Start start;
+  start.Argv = {fx.Program(), "/N1", "/P" + fx.HostDir()};
+  start.Directory = fx.HostDir();
+  start.StderrFile = fx.Root() + "/stderr.txt";
+  start.StdioFd = door;
+  return start;
+}
+
+// What the program left for the caller on its end of the connection; the end is closed.
+std::string ReceivedAndClose(int fd) {
+  std::string received;
+  char buf[4096];
+  fcntl(fd, F_SETFL, O_NONBLOCK);
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) received.append(buf, size_t(n));
+  close(fd);
+  return received;
+}
+
 // What the directories hold for a case.
 enum class Files {
   None,            // no drop file
@@ -241,19 +261,11 @@ TEST(FailureReport, NotSentToACallerOnStandardError) {
   Prepare(fx, Files::VisitNoPlayers);
   int door = -1, caller = -1;
   ASSERT_TRUE(SocketPairConnection(door, caller));
-  Start start;
-  start.Argv = {fx.Program(), "/N1", "/P" + fx.HostDir()};
-  start.Directory = fx.HostDir();
-  start.StderrFile = fx.Root() + "/stderr.txt";
-  start.StdioFd = door;
+  const Start start = VisitWithCallerOn(fx, door);
   const Outcome outcome = RunWithoutTerminal(start);
   close(door);
   EXPECT_EQ(outcome.Status, 2);
-  std::string received;
-  char buf[4096];
-  fcntl(caller, F_SETFL, O_NONBLOCK);
-  for (ssize_t n; (n = read(caller, buf, sizeof buf)) > 0;) received.append(buf, size_t(n));
-  close(caller);
+  const std::string received = ReceivedAndClose(caller);
   EXPECT_NE(received.find("\x1b[2J"), std::string::npos) << "the caller was reached";
   EXPECT_EQ(received.find("Runtime error"), std::string::npos) << EscapeBytes(received);
   EXPECT_EQ(received.find("glmr:"), std::string::npos) << EscapeBytes(received);
@@ -268,18 +280,10 @@ TEST(FailureReport, NotSentOverTheConnectionInetdGives) {
   HostFixture fx;
   int door = -1, caller = -1;
   ASSERT_TRUE(TcpConnection(door, caller));
-  Start start;
-  start.Argv = {fx.Program(), "/N1", "/P" + fx.HostDir()};
-  start.Directory = fx.HostDir();
-  start.StderrFile = fx.Root() + "/stderr.txt";
-  start.StdioFd = door;
+  const Start start = VisitWithCallerOn(fx, door);
   EXPECT_EQ(RunWithoutTerminal(start).Status, 0);
   close(door);
-  std::string received;
-  char buf[4096];
-  fcntl(caller, F_SETFL, O_NONBLOCK);
-  for (ssize_t n; (n = read(caller, buf, sizeof buf)) > 0;) received.append(buf, size_t(n));
-  close(caller);
+  const std::string received = ReceivedAndClose(caller);
   EXPECT_EQ(received, "") << EscapeBytes(received);
   EXPECT_FALSE(fx.Exists(fx.Prog("GLMR.LOG")));
 }

@@ -2,7 +2,6 @@
 // pseudo-terminal, on a pseudo-terminal named as its serial device, and on an
 // inherited socket; keys, output bytes, carrier loss, signals and the limits.
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -12,10 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <memory>
-#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -26,6 +23,7 @@
 #include "door/link.h"
 #include "door/session.h"
 #include "door/signals.h"
+#include "tests/support/caller_end.h"
 #include "tests/support/connection.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
@@ -39,80 +37,6 @@ constexpr milliseconds kWait{10000};
 
 // What a telnet client gets first: WILL ECHO, WILL SUPPRESS-GO-AHEAD.
 const std::string kTelnetOffers = "\xff\xfb\x01\xff\xfb\x03";
-
-// The caller's side of a serial line or a socket: every byte the door sends is
-// collected by a reader thread.
-class CallerEnd {
- public:
-  // Takes fd; keep (when not -1) is closed with it, after it.
-  explicit CallerEnd(int fd, int keep = -1) : fd_(fd), keep_(keep) {
-    if (pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
-    reader_ = std::thread([this] { ReadLoop(); });
-  }
-  ~CallerEnd() { HangUp(); }
-
-  bool Send(std::string_view bytes) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (fd_ < 0) return false;
-    return write(fd_, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-  }
-
-  bool WaitForBytes(std::string_view text, milliseconds timeout = kWait) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] {
-      return bytes_.find(text) != std::string::npos || ended_;
-    }) && bytes_.find(text) != std::string::npos;
-  }
-
-  std::string Bytes() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return bytes_;
-  }
-
-  // Closes the caller's end: the door's line hangs up.
-  void HangUp() {
-    if (reader_.joinable()) {
-      (void)!write(wake_[1], "q", 1);
-      reader_.join();
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (fd_ >= 0) close(fd_);
-    if (keep_ >= 0) close(keep_);
-    fd_ = keep_ = -1;
-    for (int& w : wake_) {
-      if (w >= 0) close(w);
-      w = -1;
-    }
-  }
-
- private:
-  void ReadLoop() {
-    for (;;) {
-      pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0) continue;
-      if (fds[1].revents) return;
-      char buf[4096];
-      const ssize_t n = read(fd_, buf, sizeof buf);
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (n <= 0) {
-        ended_ = true;
-        changed_.notify_all();
-        return;
-      }
-      bytes_.append(buf, size_t(n));
-      changed_.notify_all();
-    }
-  }
-
-  int fd_;
-  int keep_;
-  int wake_[2] = {-1, -1};
-  std::thread reader_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::string bytes_;
-  bool ended_ = false;
-};
 
 enum class Via { Stdio, Serial, Socket };
 

@@ -2,22 +2,17 @@
 // handle (/H) and on standard input as a TCP socket (as inetd starts a door). The
 // negotiation's exact bytes, the refusals, /RAW, and a whole visit of the real
 // program to the ghost.
-#include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/adventure_visit.h"
+#include "tests/support/caller_end.h"
 #include "tests/support/connection.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
@@ -33,143 +28,91 @@ constexpr milliseconds kWait{10000};
 
 const std::string kOffers = "\xff\xfb\x01\xff\xfb\x03";  // WILL ECHO, WILL SUPPRESS-GO-AHEAD
 
-// A telnet client's end of the connection. A reader thread takes what the door sends
-// apart into telnet commands and data (by the protocol, independently of the door's
-// code); the data goes to a terminal screen.
+// A telnet client's end of the connection. What the door sends is taken apart into
+// telnet commands and data (by the protocol, independently of the door's code) as it
+// arrives; the data goes to a terminal screen.
 class TelnetClient {
  public:
-  explicit TelnetClient(int fd) : fd_(fd) {
-    if (pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
-    reader_ = std::thread([this] { ReadLoop(); });
-  }
-  ~TelnetClient() { HangUp(); }
+  explicit TelnetClient(int fd) : end_(fd, -1, [this](std::string_view bytes) { Take(bytes); }) {}
 
-  bool Send(const std::string& bytes) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return fd_ >= 0 && write(fd_, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-  }
+  bool Send(const std::string& bytes) { return end_.Send(bytes); }
 
   // Waits until the screen shows the text.
   bool WaitForScreen(std::string_view text, milliseconds timeout = kWait) {
-    return WaitUntil([&] { return screen_.Contains(text); }, timeout);
+    return end_.WaitUntil([&] { return screen_.Contains(text); }, timeout);
   }
   // Waits until the data received after mark holds the text.
   bool WaitForData(std::string_view text, size_t mark = 0, milliseconds timeout = kWait) {
-    return WaitUntil([&] { return data_.find(text, mark) != std::string::npos; }, timeout);
+    return end_.WaitUntil([&] { return data_.find(text, mark) != std::string::npos; }, timeout);
   }
   bool WaitForRaw(size_t size) {
-    return WaitUntil([&] { return raw_.size() >= size; }, kWait);
+    return end_.WaitUntil([&] { return end_.BytesLocked().size() >= size; });
   }
 
-  size_t Mark() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return data_.size();
-  }
-  std::string Raw() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return raw_;
-  }
+  size_t Mark() { return Data().size(); }
+  std::string Raw() { return end_.Bytes(); }
   std::string Data() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    auto lock = end_.Lock();
     return data_;
   }
   // Every telnet command received, in order, as sent.
   std::string Commands() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    auto lock = end_.Lock();
     return commands_;
   }
   std::string ScreenDump() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    auto lock = end_.Lock();
     return screen_.Dump();
   }
 
   // Closes the client's end: the door's line hangs up.
-  void HangUp() {
-    if (reader_.joinable()) {
-      (void)!write(wake_[1], "q", 1);
-      reader_.join();
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    for (int& w : wake_) {
-      if (w >= 0) close(w);
-      w = -1;
-    }
-  }
+  void HangUp() { end_.HangUp(); }
 
  private:
-  bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, timeout, [&] { return condition() || ended_; });
-    return condition();
-  }
-
-  void ReadLoop() {
-    for (;;) {
-      pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0) continue;
-      if (fds[1].revents) return;
-      char buf[4096];
-      const ssize_t n = read(fd_, buf, sizeof buf);
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (n <= 0) {
-        ended_ = true;
-        changed_.notify_all();
-        return;
-      }
-      raw_.append(buf, size_t(n));
-      std::string data;
-      for (ssize_t i = 0; i < n; ++i) Take(uint8_t(buf[i]), data);
-      data_ += data;
-      screen_.Feed(data);
-      changed_.notify_all();
-    }
-  }
-
-  // One byte of the stream: IAC IAC is a data byte; WILL/WONT/DO/DONT take one option
-  // byte; SB runs to IAC SE; every other command is IAC and one byte.
-  void Take(uint8_t b, std::string& data) {
-    switch (state_) {
-      case State::Data:
-        if (b == 0xff) state_ = State::Iac;
-        else data.push_back(char(b));
-        return;
-      case State::Iac:
-        if (b == 0xff) {
-          data.push_back(char(b));
+  // A chunk received: IAC IAC is a data byte; WILL/WONT/DO/DONT take one option byte;
+  // SB runs to IAC SE; every other command is IAC and one byte.
+  void Take(std::string_view bytes) {
+    std::string data;
+    for (char ch : bytes) {
+      const uint8_t b = uint8_t(ch);
+      switch (state_) {
+        case State::Data:
+          if (b == 0xff) state_ = State::Iac;
+          else data.push_back(ch);
+          break;
+        case State::Iac:
+          if (b == 0xff) {
+            data.push_back(ch);
+            state_ = State::Data;
+            break;
+          }
+          commands_ += "\xff"s + ch;
+          state_ = b >= 0xfb && b <= 0xfe ? State::Option : b == 0xfa ? State::Sub : State::Data;
+          break;
+        case State::Option:
+          commands_.push_back(ch);
           state_ = State::Data;
-          return;
-        }
-        commands_ += "\xff"s + char(b);
-        state_ = b >= 0xfb && b <= 0xfe ? State::Option : b == 0xfa ? State::Sub : State::Data;
-        return;
-      case State::Option:
-        commands_.push_back(char(b));
-        state_ = State::Data;
-        return;
-      case State::Sub:
-        commands_.push_back(char(b));
-        if (b == 0xff) state_ = State::SubIac;
-        return;
-      case State::SubIac:
-        commands_.push_back(char(b));
-        state_ = b == 0xf0 ? State::Data : State::Sub;
-        return;
+          break;
+        case State::Sub:
+          commands_.push_back(ch);
+          if (b == 0xff) state_ = State::SubIac;
+          break;
+        case State::SubIac:
+          commands_.push_back(ch);
+          state_ = b == 0xf0 ? State::Data : State::Sub;
+          break;
+      }
     }
+    data_ += data;
+    screen_.Feed(data);
   }
 
   enum class State { Data, Iac, Option, Sub, SubIac };
 
-  int fd_;
-  int wake_[2] = {-1, -1};
-  std::thread reader_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool ended_ = false;
   State state_ = State::Data;
-  std::string raw_, data_, commands_;
+  std::string data_, commands_;
   VtermScreen screen_;
+  CallerEnd end_;  // last: its reader feeds the members above
 };
 
 // How the door is reached: its socket handle (/H3, a socket pair), or standard input
