@@ -1,5 +1,5 @@
 // The kit's settings, hooks, start-up, command-line switches, the user's names,
-// the exit chain and the door log.
+// its exit procedure, the door log and its calls put into the layers below.
 #include <unistd.h>
 
 #include <cctype>
@@ -9,35 +9,19 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "door/console.h"
 #include "door/door.h"
-#include "door/dos.h"
-#include "door/io.h"
+#include "door/files/dos.h"
+#include "door/screen/io.h"
+#include "door/session/console.h"
+#include "door/session/session.h"
 
-uint8_t NodeNumber = 1;
 std::string DropFileDir;
-uint8_t ComPort = 0;
-int32_t ConnectSpeed = 0;
-int32_t LockedSpeed = 0;
-uint8_t DeviceType = 2;
-int32_t MinutesLeft = 120;
 int32_t MaxMinutes = 120;
-int8_t GraphicsMode = 1;
 std::string DoorLogFile;
 std::string DropFileType;
-uint8_t OutputTarget = Both;
 
-LinkKind LinkChoice = LinkKind::FromDropFile;
-std::string SerialDevice;
-int SocketHandle = -1;
-bool TelnetHandling = true;
-int32_t InactivitySeconds = 180;
-bool RemoteUtf8 = false;
-
-CharHookFn DoorCharHook = nullptr;
 NameHookFn DoorNameHook = nullptr;
 DropFileHookFn DoorDropFileHook = nullptr;
-ExitProcFn ExitProcedure = nullptr;
 
 namespace {
 
@@ -53,8 +37,13 @@ std::vector<std::string> HeldReports;  // standard-error lines due at the end of
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// The kit's own exit procedure: the last link of the chain.
-void KitExitProcedure() { LinkShutdown(); }
+// The kit's own exit procedure: the last link of the chain. Reports held while the
+// local terminal showed the door follow once it is restored.
+void KitExitProcedure() {
+  LinkShutdown();
+  for (const std::string& line : HeldReports) (void)!write(STDERR_FILENO, line.data(), line.size());
+  HeldReports.clear();
+}
 
 std::string WorkingDirectory() {
   std::string dir(4096, '\0');
@@ -185,34 +174,10 @@ void DoorParseCommandLine() {
   }
 }
 
-void DoorExit(int level) {
-  // Each procedure is taken off the chain before it runs, so a run-time error
-  // inside one goes on with the rest of the chain instead of looping.
-  while (ExitProcedure) {
-    ExitProcFn proc = ExitProcedure;
-    ExitProcedure = nullptr;
-    proc();
-  }
-  std::fflush(nullptr);
-  for (const std::string& line : HeldReports) (void)!write(STDERR_FILENO, line.data(), line.size());
-  HeldReports.clear();
-  std::exit(level);
-}
 
-void ReportOnStderr(const std::string& text) {
-  if (StderrIsCaller()) return;
-  std::string line = std::string(program_invocation_short_name) + ": ";
-  // A path may hold any byte: no control byte reaches the sysop's terminal.
-  for (char ch : text) line.push_back(uint8_t(ch) < 0x20 || ch == 0x7f ? '?' : ch);
-  line.push_back('\n');
-  if (LocalTerminalOpen()) {
-    HeldReports.push_back(line);
-  } else {
-    (void)!write(STDERR_FILENO, line.data(), line.size());
-  }
-}
-
-void DoorLogLine(const std::string& message) {
+// The door log's writer: one line with the day, the time, the program, the node
+// and the user in front.
+static void KitLogLine(const std::string& message) {
   if (DoorLogFile.empty()) return;
   std::string path = DoorLogFile;
   // The log lives in the program's directory even after the visit has changed back.
@@ -242,4 +207,52 @@ const std::string& ProgramDir() {
 const std::string& CurrentDir() {
   if (!StartupDone && StartDirectory.empty()) StartDirectory = WorkingDirectory();
   return StartDirectory;
+}
+
+namespace {
+
+// A run-time error's text on the process's terminal when it is the local screen
+// (standard error gets the report that names the file).
+void ShowRunError(const std::string& text) {
+  if (HasLocalTerminal()) {
+    LocalSend("\r\n" + text + "\r\n");
+    LocalTerminalFlush();
+  }
+}
+
+// A failure's report: the program's name and the text as one line on standard error,
+// unless that may reach the caller. While the local terminal shows the door the line
+// is held for the kit's exit procedure, which restores the terminal first.
+void KitReport(const std::string& text) {
+  if (StderrIsCaller()) return;
+  std::string line = std::string(program_invocation_short_name) + ": ";
+  // A path may hold any byte: no control byte reaches the sysop's terminal.
+  for (char ch : text) line.push_back(uint8_t(ch) < 0x20 || ch == 0x7f ? '?' : ch);
+  line.push_back('\n');
+  if (LocalTerminalOpen()) {
+    HeldReports.push_back(line);
+  } else {
+    (void)!write(STDERR_FILENO, line.data(), line.size());
+  }
+}
+
+
+}  // namespace
+
+bool DoorHasLocalKeyboard() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+void DoorNoKeyboard(const std::string& run) {
+  const char* which = isatty(STDIN_FILENO) ? "standard output" : "standard input";
+  const std::string text = run + " needs the local keyboard: " + which + " is not a terminal";
+  DoorReportFailure(text);
+  DoorLogLine(text);
+  DoorExit(NoKeyboardStatus);
+}
+
+bool DoorRegisterKit() {
+  OutputPortsInUse() = RealOutputPorts();
+  FilePortsInUse() = FilePorts{ShowRunError, DoorWriteLn};
+  DoorLogWriter = KitLogLine;
+  DoorReportWriter = KitReport;
+  return true;
 }
