@@ -174,7 +174,6 @@ void DoorParseCommandLine() {
   }
 }
 
-
 // The door log's writer: one line with the day, the time, the program, the node
 // and the user in front.
 static void KitLogLine(const std::string& message) {
@@ -235,7 +234,6 @@ void KitReport(const std::string& text) {
     (void)!write(STDERR_FILENO, line.data(), line.size());
   }
 }
-
 
 }  // namespace
 
