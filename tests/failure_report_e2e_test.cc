@@ -133,6 +133,11 @@ const FailureCase kFailures[] = {
     {"MissingDropFile", Files::None, kNodeOne, false, 0,
      "Error opening INFO.* File! {host}/INFO.1 (drop file {host}/INFO.1: No such file or directory)",
      false, true},
+    // Standard error may be the sysop's terminal: no control byte of a path reaches it.
+    {"ControlByteInThePath", Files::None, {"/N1", "/P{host}/x\x1b[2Jy"}, false, 0,
+     "Error opening INFO.* File! {host}/x?[2Jy/INFO.1 (drop file {host}/x?[2Jy/INFO.1: No such file "
+     "or directory)",
+     false, true},
     {"DropFileIsADirectory", Files::InfoDirectory, kNodeOne, false, 0,
      "Error opening INFO.* File! {host}/INFO.1 (drop file {host}/INFO.1: Is a directory)", false,
      true},
