@@ -83,7 +83,7 @@ std::unique_ptr<Link> OpenStdioLink();
 std::unique_ptr<Link> OpenSerialLink(const std::string& device, int32_t speed, int& error);
 
 // An inherited socket, with or without the telnet layer (which offers its options
-// at once). Null with error set when the handle is not open.
+// with the first bytes sent). Null with error set when the handle is not open.
 std::unique_ptr<Link> OpenSocketLink(int fd, bool telnet, int& error);
 
 // Standard input and output when standard input is a TCP socket (a door started

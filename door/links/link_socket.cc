@@ -18,32 +18,33 @@ class SocketLink : public FdLink {
   SocketLink(int inFd, int outFd, bool ownsFds, bool telnet, bool stdio)
       : FdLink(inFd, outFd, ownsFds), Telnet(telnet), Stdio(stdio) {}
 
-  // The offers that take a bare telnet client out of line mode. A failure is found
-  // by the first read or write that follows.
+  // The offers that take a bare telnet client out of line mode; they go ahead of
+  // the first bytes sent.
   void Start() {
-    if (!Telnet) return;
-    std::string offers;
-    Filter.Options().Offer(offers);
-    int error = 0;
-    FdLink::Write(offers, error);
+    if (Telnet) Filter.Options().Offer(Commands);
   }
 
   LinkStatus Read(std::string& out, int& error) override {
     if (!Telnet) return FdLink::Read(out, error);
     std::string raw;
     const LinkStatus status = FdLink::Read(raw, error);
-    std::string replies;
-    Filter.Filter(raw, out, replies);
-    if (replies.empty() || status != LinkStatus::Ok) return status;
-    // Answers are telnet commands: sent as they are, not escaped as data.
-    return FdLink::Write(replies, error);
+    Filter.Filter(raw, out, Commands);
+    if (Commands.empty() || status != LinkStatus::Ok) return status;
+    // Answered at once: between two writes nothing of ours is half sent.
+    const LinkStatus sent = FdLink::Write(Commands, error);
+    Commands.clear();
+    return sent;
   }
 
   LinkStatus Write(std::string_view bytes, int& error) override {
     if (!Telnet) return FdLink::Write(bytes, error);
-    Escaped.clear();
+    // Commands go as they are, data with 0xFF doubled.
+    Escaped.swap(Commands);
+    Commands.clear();
     TelnetEscape(bytes, Escaped);
-    return FdLink::Write(Escaped, error);
+    const LinkStatus sent = FdLink::Write(Escaped, error);
+    Escaped.clear();
+    return sent;
   }
 
   bool UsesStdio() const override { return Stdio; }
@@ -52,6 +53,7 @@ class SocketLink : public FdLink {
   bool Telnet;
   bool Stdio;
   TelnetFilter Filter;
+  std::string Commands;  // telnet commands of ours not yet sent
   std::string Escaped;
 };
 
