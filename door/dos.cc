@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 
 #include "door/door.h"
 #include "door/io.h"
@@ -54,12 +57,78 @@ bool IsRegular(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// What one scan of a directory found for a name whose exact case is missing: the
+// name of the file that matches it without regard to case, kept for the run so the
+// directory is read once per name; "" when there is none.
+std::unordered_map<std::string, std::string>& ScannedNames() {
+  static std::unordered_map<std::string, std::string> names;
+  return names;
+}
+
+// The key of a name in ScannedNames: relative names are kept with the directory
+// they were looked up in, since the current directory changes during a run.
+std::string ScanKey(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
+}
+
+// The path of the file matching path's last component without regard to case, from
+// one directory scan per name and run; "" when there is none. A file present under
+// the exact name is no match: that name was tried first and failed.
+std::string CaseVariant(const std::string& path) {
+  const std::string base = BasePart(path);
+  if (base.empty()) return "";
+  const std::string key = ScanKey(path);
+  auto known = ScannedNames().find(key);
+  if (known != ScannedNames().end()) return known->second;
+  const std::string dir = DirPart(path);
+  std::string found;
+  if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+    while (struct dirent* e = readdir(d)) {
+      if (std::strcmp(e->d_name, base.c_str()) == 0) {
+        found.clear();
+        break;
+      }
+      if (found.empty() && strcasecmp(e->d_name, base.c_str()) == 0) found = e->d_name;
+    }
+    closedir(d);
+  }
+  std::string variant = found.empty() ? "" : dir + found;
+  ScannedNames().emplace(key, variant);
+  return variant;
+}
+
+// The matching file found earlier has gone (deleted here or by another node): a
+// file made from now on gets the name as given.
+void ForgetVariant(const std::string& path) { ScannedNames()[ScanKey(path)].clear(); }
+
+// Runs call on the name as given and, when that name is not found, on the file
+// that matches it without regard to case. call gives a negative value and errno on
+// failure; the errno of the name as given is kept when there is no other file.
+template <typename Call>
+auto OnNameOrVariant(const std::string& path, Call call) {
+  auto result = call(path.c_str());
+  if (result >= 0 || errno != ENOENT) return result;
+  const std::string variant = CaseVariant(path);
+  if (variant.empty()) {
+    errno = ENOENT;
+    return result;
+  }
+  result = call(variant.c_str());
+  if (result < 0 && errno == ENOENT) ForgetVariant(path);
+  return result;
+}
+
 int OpenExisting(const std::string& path, int flags) {
-  int fd;
-  do {
-    fd = open(ResolveExisting(path).c_str(), flags | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return OnNameOrVariant(path, [flags](const char* name) {
+    int fd;
+    do {
+      fd = open(name, flags | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  });
 }
 
 void CloseOrFail(int fd) {
@@ -179,38 +248,50 @@ std::string ResolveExisting(const std::string& path) {
   if (path.empty()) return path;
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0) return path;
-  const std::string dir = DirPart(path);
-  const std::string base = BasePart(path);
-  if (base.empty()) return path;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return path;
-  std::string found;
-  while (struct dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, base.c_str()) == 0) {
-      found = e->d_name;
-      break;
-    }
+  const std::string variant = CaseVariant(path);
+  if (variant.empty()) return path;
+  if (lstat(variant.c_str(), &st) != 0) {
+    ForgetVariant(path);
+    return path;
   }
-  closedir(d);
-  return found.empty() ? path : dir + found;
+  return variant;
 }
 
 bool FileExists(const std::string& path) {
   if (path.empty()) return false;
-  return IsRegular(ResolveExisting(path));
+  struct stat st {};
+  const int r = OnNameOrVariant(path, [&st](const char* name) { return stat(name, &st); });
+  return r == 0 && S_ISREG(st.st_mode);
 }
 
 void AppendLine(const std::string& path, const std::string& line, bool deleteFirst) {
   if (path.empty()) return;
-  const std::string target = ResolveExisting(path);
-  if (deleteFirst && unlink(target.c_str()) != 0 && errno != ENOENT) {
-    if (QuietFailures) return;
-    FailErrno();
+  int fd = -1;
+  std::string target = path;  // where a missing file is made
+  if (deleteFirst) {
+    // The file as found is replaced under its own name.
+    int r = unlink(path.c_str());
+    if (r != 0 && errno == ENOENT) {
+      const std::string variant = CaseVariant(path);
+      if (!variant.empty()) {
+        r = unlink(variant.c_str());
+        if (r == 0 || errno != ENOENT) target = variant;
+        else ForgetVariant(path);
+      }
+      if (r != 0 && variant.empty()) errno = ENOENT;
+    }
+    if (r != 0 && errno != ENOENT) {
+      if (QuietFailures) return;
+      FailErrno();
+    }
+  } else {
+    fd = OpenExisting(path, O_WRONLY | O_APPEND);
   }
-  int fd;
-  do {
-    fd = open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && (deleteFirst || errno == ENOENT)) {
+    do {
+      fd = open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+  }
   if (fd < 0) {
     if (QuietFailures) return;
     FailErrno();
@@ -226,15 +307,253 @@ void AppendLine(const std::string& path, const std::string& line, bool deleteFir
   if (close(fd) != 0 && errno != EINTR && !QuietFailures) FailErrno();
 }
 
-void ForEachLine(const std::string& path, const std::function<bool(const std::string&)>& fn) {
-  if (!FileExists(path)) return;
-  std::string text;
-  if (!SlurpText(path, text)) {
-    // Another node may delete a shared list between the look and the read.
-    if (errno == ENOENT) return;
+void ScanLines(const std::string& path, LineSink& sink) {
+  // Non-blocking, so that a FIFO under the name is looked at rather than waited on.
+  const int fd = OpenExisting(path, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return;  // missing, or deleted by another node in the meantime
     FailErrno();
   }
-  SplitLines(text, fn);
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    FailErrno();
+  }
+  if (!S_ISREG(st.st_mode)) {  // a directory or device is no text file: no lines
+    CloseOrFail(fd);
+    return;
+  }
+  constexpr size_t kCut = 255;
+  char block[65536];
+  // A line running over a block boundary: its first characters, its whole length so
+  // far and its last byte (a CR before the LF is not part of the line).
+  char carried[kCut];
+  size_t carriedLength = 0;
+  char last = 0;
+  bool anyText = false;
+  bool stopped = false;
+  auto carriedLine = [&]() {
+    const size_t length = carriedLength - (last == '\r' ? 1 : 0);
+    return std::string_view(carried, std::min(length, kCut));
+  };
+  for (bool ended = false; !ended && !stopped;) {
+    ssize_t n = read(fd, block, sizeof block);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      close(fd);
+      errno = saved;
+      FailErrno();
+    }
+    if (n == 0) break;
+    size_t size = size_t(n);
+    if (const void* eof = std::memchr(block, 0x1a, size)) {
+      size = size_t(static_cast<const char*>(eof) - block);
+      ended = true;
+    }
+    if (size > 0) anyText = true;
+    size_t start = 0;
+    while (start < size) {
+      const char* lf = static_cast<const char*>(std::memchr(block + start, '\n', size - start));
+      const size_t end = lf ? size_t(lf - block) : size;
+      if (lf && carriedLength == 0) {
+        size_t stop = end;
+        if (stop > start && block[stop - 1] == '\r') --stop;
+        if (!sink.Line(std::string_view(block + start, std::min(stop - start, kCut)))) {
+          stopped = true;
+          break;
+        }
+      } else {
+        if (carriedLength < kCut) {
+          const size_t take = std::min(end - start, kCut - carriedLength);
+          std::memcpy(carried + carriedLength, block + start, take);
+        }
+        carriedLength += end - start;
+        if (end > start) last = block[end - 1];
+        if (lf) {
+          const std::string_view line = carriedLine();
+          carriedLength = 0;
+          last = 0;
+          if (!sink.Line(line)) {
+            stopped = true;
+            break;
+          }
+        }
+      }
+      if (!lf) break;
+      start = end + 1;
+    }
+  }
+  if (!stopped) {
+    if (carriedLength > 0) sink.Line(carriedLine());  // the last line has no line end
+    else if (!anyText) sink.Line(std::string_view());  // an empty text is one empty line
+  }
+  CloseOrFail(fd);
+}
+
+namespace {
+
+char UpperAsciiChar(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// UpperStr(text) == key for a key in upper case, compared in place.
+bool SameUpper(const char* text, std::string_view key) {
+  for (size_t i = 0; i < key.size(); ++i)
+    if (UpperAsciiChar(text[i]) != key[i]) return false;
+  return true;
+}
+
+// The line-by-line search, for keys the block search does not take.
+class UpperLineSearch final : public LineSink {
+ public:
+  explicit UpperLineSearch(std::string_view key) : key_(key) {}
+  bool Line(std::string_view line) override {
+    found_ = line.size() == key_.size() && SameUpper(line.data(), key_);
+    return !found_;
+  }
+  bool Found() const { return found_; }
+
+ private:
+  std::string_view key_;
+  bool found_ = false;
+};
+
+// The shifts of a search for key by the pairs of bytes at the end of each window
+// (Horspool's rule on pairs, as fast substring searches use): a window whose last
+// two bytes occur nowhere in key as a pair moves on by key.size() - 1. Pairs are
+// hashed with bit 5 cleared, so a and A fall together; the compare decides.
+struct PairShifts {
+  uint8_t Shift[256];
+  size_t AfterCandidate;  // the move after a window that ends in key's last pair
+};
+
+size_t PairHash(char a, char b) { return ((size_t(uint8_t(a)) & 0xDF) * 8 + (size_t(uint8_t(b)) & 0xDF)) & 0xFF; }
+
+void MakePairShifts(std::string_view key, PairShifts& shifts) {
+  const size_t k = key.size();
+  std::memset(shifts.Shift, int(k - 1), sizeof shifts.Shift);
+  for (size_t i = 1; i + 1 < k; ++i) shifts.Shift[PairHash(key[i - 1], key[i])] = uint8_t(k - 1 - i);
+  const size_t lastPair = PairHash(key[k - 2], key[k - 1]);
+  shifts.AfterCandidate = shifts.Shift[lastPair];
+  shifts.Shift[lastPair] = 0;
+}
+
+// Finds a whole line equal to key (upper case, 2 to 254 characters) in the text
+// from lineStart (the start of a line) to end. A line counts when its LF (or CR LF)
+// lies in the text or, when the text is the file's last, when it runs to the end
+// (with or without one CR).
+bool FindWholeLine(const char* lineStart, const char* end, bool last, std::string_view key,
+                   const PairShifts& shifts) {
+  const size_t k = key.size();
+  const char* at = lineStart;
+  while (size_t(end - at) >= k) {
+    const uint8_t shift = shifts.Shift[PairHash(at[k - 2], at[k - 1])];
+    if (shift != 0) {
+      at += shift;
+      continue;
+    }
+    if ((at == lineStart || at[-1] == '\n') && SameUpper(at, key)) {
+      const char* after = at + k;
+      if (after == end) {
+        if (last) return true;
+      } else if (*after == '\n') {
+        return true;
+      } else if (*after == '\r') {
+        if (after + 1 < end ? after[1] == '\n' : last) return true;
+      }
+    }
+    at += shifts.AfterCandidate;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TextFileHasLine(const std::string& path, const std::string& key) {
+  constexpr size_t kCut = 255;
+  const std::string upper = UpperStr(key);
+  const size_t k = upper.size();
+  if (k < 2 || k >= kCut) {
+    // An empty key matches an empty file's one line, a key of 255 or more the cut
+    // start of a longer line, and one character makes no pair: the line-by-line
+    // search takes those.
+    UpperLineSearch search(upper);
+    ScanLines(path, search);
+    return search.Found();
+  }
+  const int fd = OpenExisting(path, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return false;
+    FailErrno();
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    FailErrno();
+  }
+  if (!S_ISREG(st.st_mode)) {
+    CloseOrFail(fd);
+    return false;
+  }
+  PairShifts shifts;
+  MakePairShifts(upper, shifts);
+  // The unfinished line at a block's end moves in front of the next block when it
+  // can still be the key (k + 1 bytes at most); a longer one is skipped to its LF.
+  constexpr size_t kCarry = kCut + 1;
+  char buffer[kCarry + 65536];
+  char* const block = buffer + kCarry;
+  size_t carried = 0;
+  bool skipping = false;
+  bool found = false;
+  for (bool last = false; !found && !last;) {
+    ssize_t n = read(fd, block, sizeof buffer - kCarry);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      close(fd);
+      errno = saved;
+      FailErrno();
+    }
+    size_t size = size_t(n);
+    if (n == 0) last = true;
+    if (const void* eof = std::memchr(block, 0x1a, size)) {
+      size = size_t(static_cast<const char*>(eof) - block);
+      last = true;
+    }
+    const char* from = block - carried;
+    const char* const end = block + size;
+    if (skipping) {
+      const char* lf = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
+      if (!lf) continue;
+      from = lf + 1;
+      skipping = false;
+    }
+    found = FindWholeLine(from, end, last, upper, shifts);
+    if (found || last) break;
+    const char* lf = static_cast<const char*>(memrchr(from, '\n', size_t(end - from)));
+    const char* unfinished = lf ? lf + 1 : from;
+    carried = size_t(end - unfinished);
+    if (carried > k + 1) {
+      skipping = true;
+      carried = 0;
+    } else {
+      std::memmove(block - carried, unfinished, carried);
+    }
+  }
+  CloseOrFail(fd);
+  return found;
+}
+
+void ForEachLine(const std::string& path, const std::function<bool(const std::string&)>& fn) {
+  struct Adapter : LineSink {
+    const std::function<bool(const std::string&)>& Fn;
+    explicit Adapter(const std::function<bool(const std::string&)>& fn) : Fn(fn) {}
+    bool Line(std::string_view line) override { return Fn(std::string(line)); }
+  } adapter(fn);
+  ScanLines(path, adapter);
 }
 
 std::string ReadLineAt(const std::string& path, int n) {
@@ -309,7 +628,7 @@ void CopyFileTo(const std::string& mask, const std::string& dest) {
 }
 
 void DeleteFile(const std::string& path) {
-  if (unlink(ResolveExisting(path).c_str()) != 0) FailErrno();
+  if (OnNameOrVariant(path, [](const char* name) { return unlink(name); }) != 0) FailErrno();
 }
 
 void ChangeDir(const std::string& dir) {
@@ -383,6 +702,35 @@ void WriteRecord(const std::string& path, int64_t index, size_t size, const void
                  [&](int fd, off_t at) { return pwrite(fd, buffer, size, at); });
 }
 
+void ScanRecords(const std::string& path, size_t size, RecordSink& sink) {
+  // The bytes of a record that a read cut off are kept for the next read.
+  uint8_t block[65536];
+  assert(size > 0 && size <= sizeof block);
+  const int fd = OpenExisting(path, O_RDWR);
+  if (fd < 0) FailErrno();
+  size_t held = 0;
+  // Positioned reads, as the record transfers make: a file that cannot be positioned
+  // fails as it does for them.
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(fd, block + held, sizeof block - held, at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      close(fd);
+      errno = saved;
+      FailErrno();
+    }
+    if (n == 0) break;
+    at += n;
+    held += size_t(n);
+    size_t used = 0;
+    for (; held - used >= size; used += size) sink.Record(block + used);
+    std::memmove(block, block + used, held - used);
+    held -= used;
+  }
+  CloseOrFail(fd);
+}
+
 uint64_t FileSize(const std::string& path) {
   int fd = OpenExisting(path, O_RDWR);
   if (fd < 0) FailErrno();
@@ -405,7 +753,7 @@ void CreateEmptyFile(const std::string& path) {
 
 bool FileDate(const std::string& path, int& year, int& month, int& day) {
   struct stat st {};
-  if (stat(ResolveExisting(path).c_str(), &st) != 0) return false;
+  if (OnNameOrVariant(path, [&st](const char* name) { return stat(name, &st); }) != 0) return false;
   struct tm t {};
   time_t when = st.st_mtime;
   localtime_r(&when, &t);
