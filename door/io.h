@@ -18,8 +18,13 @@ void LocalSend(std::string_view bytes);
 void RemoteSend(std::string_view bytes);
 
 // Before each plain character written while the door is active: the time limit and,
-// for a remote caller, the carrier. May take a forced ending.
+// for a remote caller, the carrier. May take a forced ending. The clock is read at
+// the first check after a flush of the output, so once per text written.
 void DoorCheckLimits();
+
+// The markup output has handed on what it gathered: the next limit check reads
+// the clock afresh.
+void DoorOutputFlushed();
 
 // The process's terminal as the local screen. Opened (raw mode) on first use when
 // standard input/output is a terminal that is not the caller's link.

@@ -67,6 +67,7 @@ void EmitRun() {
 void FlushPending() {
   Renderer& r = State();
   EmitRun();
+  DoorOutputFlushed();
   if (!r.TerminalPending.empty()) {
     std::string bytes;
     bytes.swap(r.TerminalPending);
