@@ -474,10 +474,10 @@ bool TextFileHasLine(const std::string& path, const std::string& key) {
   constexpr size_t kCut = 255;
   const std::string upper = UpperStr(key);
   const size_t k = upper.size();
-  if (k < 2 || k >= kCut) {
+  if (k < 2 || k >= kCut || upper.back() == '\r') {
     // An empty key matches an empty file's one line, a key of 255 or more the cut
-    // start of a longer line, and one character makes no pair: the line-by-line
-    // search takes those.
+    // start of a longer line, a key ending in CR only a line with a second CR, and
+    // one character makes no pair: the line-by-line search takes those.
     UpperLineSearch search(upper);
     ScanLines(path, search);
     return search.Found();
