@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
@@ -419,53 +423,122 @@ class UpperLineSearch final : public LineSink {
   bool found_ = false;
 };
 
-// The shifts of a search for key by the pairs of bytes at the end of each window
-// (Horspool's rule on pairs, as fast substring searches use): a window whose last
-// two bytes occur nowhere in key as a pair moves on by key.size() - 1. Pairs are
-// hashed with bit 5 cleared, so a and A fall together; the compare decides.
-struct PairShifts {
-  uint8_t Shift[256];
-  size_t AfterCandidate;  // the move after a window that ends in key's last pair
-};
-
-size_t PairHash(char a, char b) { return ((size_t(uint8_t(a)) & 0xDF) * 8 + (size_t(uint8_t(b)) & 0xDF)) & 0xFF; }
-
-void MakePairShifts(std::string_view key, PairShifts& shifts) {
-  const size_t k = key.size();
-  std::memset(shifts.Shift, int(k - 1), sizeof shifts.Shift);
-  for (size_t i = 1; i + 1 < k; ++i) shifts.Shift[PairHash(key[i - 1], key[i])] = uint8_t(k - 1 - i);
-  const size_t lastPair = PairHash(key[k - 2], key[k - 1]);
-  shifts.AfterCandidate = shifts.Shift[lastPair];
-  shifts.Shift[lastPair] = 0;
+// Eight bytes with a to z taken in upper case, all at once: a byte whose low seven
+// bits lie in a..z and whose top bit is clear loses 0x20.
+uint64_t UpperWord(const char* bytes) {
+  uint64_t w;
+  std::memcpy(&w, bytes, sizeof w);
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  const uint64_t low = w & ~kHigh;
+  const uint64_t fromA = low + kOnes * (0x80 - 'a');     // top bit set where >= 'a'
+  const uint64_t pastZ = low + kOnes * (0x80 - 'z' - 1);  // top bit set where > 'z'
+  const uint64_t lower = fromA & ~pastZ & ~w & kHigh;
+  return w - (lower >> 2);
 }
 
-// Finds a whole line equal to key (upper case, 2 to 254 characters) in the text
-// from lineStart (the start of a line) to end. A line counts when its LF (or CR LF)
-// lies in the text or, when the text is the file's last, when it runs to the end
-// (with or without one CR).
-bool FindWholeLine(const char* lineStart, const char* end, bool last, std::string_view key,
-                   const PairShifts& shifts) {
+// SameUpper for a line already known to be as long as the key, eight bytes at a
+// time (the last eight overlapping the ones before).
+bool SameUpperWords(const char* text, std::string_view key) {
   const size_t k = key.size();
-  const char* at = lineStart;
-  while (size_t(end - at) >= k) {
-    const uint8_t shift = shifts.Shift[PairHash(at[k - 2], at[k - 1])];
-    if (shift != 0) {
-      at += shift;
-      continue;
+  if (k < 8) return SameUpper(text, key);
+  // The last eight first: lines of a list that differ often differ at the end.
+  uint64_t want;
+  std::memcpy(&want, key.data() + k - 8, sizeof want);
+  if (UpperWord(text + k - 8) != want) return false;
+  for (size_t i = 0; i + 8 < k; i += 8) {
+    std::memcpy(&want, key.data() + i, sizeof want);
+    if (UpperWord(text + i) != want) return false;
+  }
+  return true;
+}
+
+// What a look through a stretch of text found.
+struct StretchSearch {
+  bool Found = false;
+  bool TextEnded = false;            // a Ctrl-Z ended the text in the stretch
+  const char* Unfinished = nullptr;  // the start of the line whose LF is not in it
+};
+
+// Whether the key, ending at p (its last character), is a whole line of the text
+// from lineStart to stop: it starts a line, and a LF, a CR LF, or when the text
+// ends at stop (final) a lone CR or nothing follows it.
+bool WholeLineAt(const char* lineStart, const char* p, const char* stop, bool final,
+                 std::string_view key) {
+  const char* start = p + 1 - key.size();
+  if (start != lineStart && start[-1] != '\n') return false;
+  const char* after = p + 1;
+  if (after < stop && *after == '\n') {
+  } else if (after < stop && *after == '\r') {
+    if (after + 1 < stop ? after[1] != '\n' : !final) return false;
+  } else if (after != stop || !final) {
+    return false;
+  }
+  return SameUpperWords(start, key);
+}
+
+// Looks for a whole line equal to key (upper case, 1 to 254 characters, no CR at
+// its end) in the text from lineStart (the start of a line) to end; last says the
+// file ends there. Only where key's last character (in either case) stands before a
+// CR or LF can a line end in it, and those places are found sixteen at a time where
+// the processor has the instructions; a Ctrl-Z ends the text.
+StretchSearch SearchStretch(const char* lineStart, const char* end, bool last, std::string_view key) {
+  StretchSearch result;
+  const size_t k = key.size();
+  const char upper = key[k - 1];
+  const char lower = upper >= 'A' && upper <= 'Z' ? char(upper - 'A' + 'a') : upper;
+  const char* stop = end;
+  // The first place key can end; a stretch shorter than key has none.
+  const char* const first = size_t(end - lineStart) >= k ? lineStart + (k - 1) : end;
+  const char* p = first;
+  if (const void* z = std::memchr(lineStart, 0x1a, size_t(first - lineStart))) {
+    stop = static_cast<const char*>(z);
+    result.TextEnded = true;
+  }
+#if defined(__SSE2__)
+  const __m128i vUpper = _mm_set1_epi8(upper);
+  const __m128i vLower = _mm_set1_epi8(lower);
+  const __m128i vCr = _mm_set1_epi8('\r');
+  const __m128i vLf = _mm_set1_epi8('\n');
+  const __m128i vEof = _mm_set1_epi8(0x1a);
+  // Eighteen bytes at least: a place judged here has its CR LF in the stretch.
+  for (; !result.TextEnded && stop - p >= 18; p += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i twoOn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(here, vEof), _mm_cmpeq_epi8(twoOn, vEof))) != 0) {
+      // The text ends in the eighteen bytes these places are judged by: the places
+      // up to two before them were judged without knowing that, so they are judged
+      // again below.
+      p = p - first >= 2 ? p - 2 : first;
+      break;
     }
-    if ((at == lineStart || at[-1] == '\n') && SameUpper(at, key)) {
-      const char* after = at + k;
-      if (after == end) {
-        if (last) return true;
-      } else if (*after == '\n') {
-        return true;
-      } else if (*after == '\r') {
-        if (after + 1 < end ? after[1] == '\n' : last) return true;
+    const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(next, vCr), _mm_cmpeq_epi8(next, vLf));
+    const __m128i lastChar = _mm_or_si128(_mm_cmpeq_epi8(here, vUpper), _mm_cmpeq_epi8(here, vLower));
+    for (unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(ends, lastChar))); m != 0; m &= m - 1) {
+      if (WholeLineAt(lineStart, p + __builtin_ctz(m), stop, false, key)) {
+        result.Found = true;
+        return result;
       }
     }
-    at += shifts.AfterCandidate;
   }
-  return false;
+#endif
+  if (!result.TextEnded && p < stop) {
+    if (const void* z = std::memchr(p, 0x1a, size_t(stop - p))) {
+      stop = static_cast<const char*>(z);
+      result.TextEnded = true;
+    }
+  }
+  const bool final = result.TextEnded || last;
+  for (; p < stop; ++p) {
+    if ((*p == upper || *p == lower) && WholeLineAt(lineStart, p, stop, final, key)) {
+      result.Found = true;
+      return result;
+    }
+  }
+  const char* lf = static_cast<const char*>(memrchr(lineStart, '\n', size_t(stop - lineStart)));
+  result.Unfinished = lf ? lf + 1 : lineStart;
+  return result;
 }
 
 }  // namespace
@@ -474,10 +547,10 @@ bool TextFileHasLine(const std::string& path, const std::string& key) {
   constexpr size_t kCut = 255;
   const std::string upper = UpperStr(key);
   const size_t k = upper.size();
-  if (k < 2 || k >= kCut || upper.back() == '\r') {
+  if (k == 0 || k >= kCut || upper.back() == '\r' || upper.find('\n') != std::string::npos) {
     // An empty key matches an empty file's one line, a key of 255 or more the cut
     // start of a longer line, a key ending in CR only a line with a second CR, and
-    // one character makes no pair: the line-by-line search takes those.
+    // one with a LF no line: the line-by-line search takes those.
     UpperLineSearch search(upper);
     ScanLines(path, search);
     return search.Found();
@@ -498,8 +571,6 @@ bool TextFileHasLine(const std::string& path, const std::string& key) {
     CloseOrFail(fd);
     return false;
   }
-  PairShifts shifts;
-  MakePairShifts(upper, shifts);
   // The unfinished line at a block's end moves in front of the next block when it
   // can still be the key (k + 1 bytes at most); a longer one is skipped to its LF.
   constexpr size_t kCarry = kCut + 1;
@@ -517,30 +588,25 @@ bool TextFileHasLine(const std::string& path, const std::string& key) {
       errno = saved;
       FailErrno();
     }
-    size_t size = size_t(n);
     if (n == 0) last = true;
-    if (const void* eof = std::memchr(block, 0x1a, size)) {
-      size = size_t(static_cast<const char*>(eof) - block);
-      last = true;
-    }
     const char* from = block - carried;
-    const char* const end = block + size;
+    const char* const end = block + n;
     if (skipping) {
       const char* lf = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
+      if (std::memchr(from, 0x1a, size_t((lf ? lf : end) - from))) break;  // the text ends in it
       if (!lf) continue;
       from = lf + 1;
       skipping = false;
     }
-    found = FindWholeLine(from, end, last, upper, shifts);
-    if (found || last) break;
-    const char* lf = static_cast<const char*>(memrchr(from, '\n', size_t(end - from)));
-    const char* unfinished = lf ? lf + 1 : from;
-    carried = size_t(end - unfinished);
+    const StretchSearch stretch = SearchStretch(from, end, last, upper);
+    found = stretch.Found;
+    if (found || stretch.TextEnded) break;
+    carried = size_t(end - stretch.Unfinished);
     if (carried > k + 1) {
       skipping = true;
       carried = 0;
     } else {
-      std::memmove(block - carried, unfinished, carried);
+      std::memmove(block - carried, stretch.Unfinished, carried);
     }
   }
   CloseOrFail(fd);

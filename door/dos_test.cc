@@ -335,21 +335,23 @@ TEST_F(DosTest, RecordScanGivesEveryWholeRecordInOrder) {
 }
 
 TEST_F(DosTest, BlockSearchAgreesWithTheLineRulesOnSmallTexts) {
-  // Every short text and key over a few letters, both cases, CR, LF and Ctrl-Z, drawn
-  // from a fixed seed: the search must give what comparing the lines gives.
+  // Texts and keys over a few letters in both cases, CR, LF and Ctrl-Z, drawn from a
+  // fixed seed, short and long enough for the sixteen-byte steps: the search must
+  // give what comparing the lines gives, for drawn keys and for the texts' own lines.
   std::mt19937 pick(14);
   const std::string alphabet = "aAnN\r\n\r\n\x1a";
-  auto draw = [&](size_t most) {
+  auto draw = [&](size_t most, const std::string& from) {
     std::string s(std::uniform_int_distribution<size_t>(0, most)(pick), ' ');
-    for (char& c : s) c = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(pick)];
+    for (char& c : s) c = from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(pick)];
     return s;
   };
-  for (int round = 0; round < 300; ++round) {
-    const std::string text = draw(24);
+  for (int round = 0; round < 600; ++round) {
+    const std::string text = draw(round % 2 ? 24 : 90, round % 3 ? alphabet : "aAnN\r\n\r\n");
     Write("R.TXT", text);
-    for (int k = 0; k < 8; ++k) {
-      std::string key = draw(4);
-      key.erase(std::remove_if(key.begin(), key.end(), [](char c) { return c == '\n'; }), key.end());
+    std::vector<std::string> keys = ReferenceLines(text);
+    for (int k = 0; k < 6; ++k) keys.push_back(draw(round % 2 ? 4 : 20, "aAnN\r"));
+    for (std::string& key : keys) {
+      if (std::uniform_int_distribution<int>(0, 1)(pick)) key = UpperStr(key);
       EXPECT_EQ(TextFileHasLine(dir_ + "R.TXT", key), ReferenceHasLine(text, key))
           << EscapeForTest(text) << " / " << EscapeForTest(key);
     }
