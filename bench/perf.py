@@ -228,18 +228,15 @@ class Visit:
         host.fresh()
         self.keys = 0
         self.pid, self.fd = spawn(list(prefix) + host.argv(), cwd=host.host)
-        self.got = read_until(self.fd, b"Enter your choice, Joe")
+        read_until(self.fd, b"Enter your choice, Joe")
 
     def key(self, k, expect):
-        mark = len(self.got)
+        """Types a key and waits for its answer to hold expect; the answer."""
         os.write(self.fd, k)
         self.keys += 1
-        self.got = self._wait(mark, expect)
-
-    def _wait(self, mark, expect):
-        got = self.got
+        got = b""
         deadline = time.monotonic() + 20
-        while got.find(expect, mark) < 0:
+        while expect not in got:
             chunk = read_some(self.fd, max(0.0, deadline - time.monotonic()))
             if not chunk:
                 raise RuntimeError("waiting for %r; got %r" % (expect, got[-300:]))
@@ -250,9 +247,7 @@ class Visit:
         self.key(b"E", b"Enter your choice, Joe")
         self.key(b"F", b"Enter your choice, Joe")
         while True:
-            mark = len(self.got)
-            self.key(b"A", b"<PAUSE>")
-            if b"blinding flash" in self.got[mark:]:
+            if b"blinding flash" in self.key(b"A", b"<PAUSE>"):
                 self.key(b" ", PROMPT_ROOM)
                 return
             self.key(b" ", b"Enter your choice, Joe")
@@ -436,10 +431,9 @@ def main():
         v = Visit(hosts["walk"])
         v.to_the_rooms()
         cat_pid, cat_fd = spawn([shutil.which("cat")], raw_child=True)
-        while True:
-            os.write(cat_fd, b"x")
-            if read_some(cat_fd, 1.0):
-                break
+        time.sleep(0.3)  # raw mode is set before cat starts; a key typed earlier is cooked
+        os.write(cat_fd, b"x")
+        read_until(cat_fd, b"x")
         ours, theirs = [], []
         for i in range(max(args.rounds, 101)):
             ours.append(v.move(b"N" if i % 2 == 0 else b"S"))
