@@ -139,6 +139,40 @@ void CloseOrFail(int fd) {
   if (close(fd) != 0 && errno != EINTR) FailErrno();
 }
 
+// A failed step on an open file: it is closed, and the step's error ends the run.
+[[noreturn]] void CloseAndFail(int fd) {
+  int saved = errno;
+  close(fd);
+  errno = saved;
+  FailErrno();
+}
+
+// One read, again when a signal cut it short; a failure ends the run.
+size_t ReadOrFail(int fd, void* buffer, size_t size) {
+  for (;;) {
+    const ssize_t n = read(fd, buffer, size);
+    if (n >= 0) return size_t(n);
+    if (errno != EINTR) CloseAndFail(fd);
+  }
+}
+
+// An existing plain file opened for reading; -1 when it is missing or no plain file
+// (a directory, a device). Non-blocking, so that a FIFO is looked at, not waited on.
+int OpenTextFile(const std::string& path) {
+  const int fd = OpenExisting(path, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return -1;  // missing, or deleted by another node in the meantime
+    FailErrno();
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) CloseAndFail(fd);
+  if (!S_ISREG(st.st_mode)) {
+    CloseOrFail(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // Writes all of data; false on failure (errno set; a short write sets ENOSPC).
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -163,18 +197,7 @@ bool SlurpText(const std::string& path, std::string& text) {
   if (fd < 0) return false;
   text.clear();
   char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int saved = errno;
-      close(fd);
-      errno = saved;
-      FailErrno();
-    }
-    if (n == 0) break;
-    text.append(buf, size_t(n));
-  }
+  while (const size_t n = ReadOrFail(fd, buf, sizeof buf)) text.append(buf, n);
   CloseOrFail(fd);
   size_t eof = text.find('\x1a');
   if (eof != std::string::npos) text.resize(eof);
@@ -312,23 +335,8 @@ void AppendLine(const std::string& path, const std::string& line, bool deleteFir
 }
 
 void ScanLines(const std::string& path, LineSink& sink) {
-  // Non-blocking, so that a FIFO under the name is looked at rather than waited on.
-  const int fd = OpenExisting(path, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) return;  // missing, or deleted by another node in the meantime
-    FailErrno();
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    int saved = errno;
-    close(fd);
-    errno = saved;
-    FailErrno();
-  }
-  if (!S_ISREG(st.st_mode)) {  // a directory or device is no text file: no lines
-    CloseOrFail(fd);
-    return;
-  }
+  const int fd = OpenTextFile(path);
+  if (fd < 0) return;
   constexpr size_t kCut = 255;
   char block[65536];
   // A line running over a block boundary: its first characters, its whole length so
@@ -343,16 +351,8 @@ void ScanLines(const std::string& path, LineSink& sink) {
     return std::string_view(carried, std::min(length, kCut));
   };
   for (bool ended = false; !ended && !stopped;) {
-    ssize_t n = read(fd, block, sizeof block);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int saved = errno;
-      close(fd);
-      errno = saved;
-      FailErrno();
-    }
-    if (n == 0) break;
-    size_t size = size_t(n);
+    size_t size = ReadOrFail(fd, block, sizeof block);
+    if (size == 0) break;
     if (const void* eof = std::memchr(block, 0x1a, size)) {
       size = size_t(static_cast<const char*>(eof) - block);
       ended = true;
@@ -555,22 +555,8 @@ bool TextFileHasLine(const std::string& path, const std::string& key) {
     ScanLines(path, search);
     return search.Found();
   }
-  const int fd = OpenExisting(path, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) return false;
-    FailErrno();
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    int saved = errno;
-    close(fd);
-    errno = saved;
-    FailErrno();
-  }
-  if (!S_ISREG(st.st_mode)) {
-    CloseOrFail(fd);
-    return false;
-  }
+  const int fd = OpenTextFile(path);
+  if (fd < 0) return false;
   // The unfinished line at a block's end moves in front of the next block when it
   // can still be the key (k + 1 bytes at most); a longer one is skipped to its LF.
   constexpr size_t kCarry = kCut + 1;
@@ -580,14 +566,7 @@ bool TextFileHasLine(const std::string& path, const std::string& key) {
   bool skipping = false;
   bool found = false;
   for (bool last = false; !found && !last;) {
-    ssize_t n = read(fd, block, sizeof buffer - kCarry);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int saved = errno;
-      close(fd);
-      errno = saved;
-      FailErrno();
-    }
+    const size_t n = ReadOrFail(fd, block, sizeof buffer - kCarry);
     if (n == 0) last = true;
     const char* from = block - carried;
     const char* const end = block + n;
@@ -781,10 +760,7 @@ void ScanRecords(const std::string& path, size_t size, RecordSink& sink) {
     const ssize_t n = pread(fd, block + held, sizeof block - held, at);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int saved = errno;
-      close(fd);
-      errno = saved;
-      FailErrno();
+      CloseAndFail(fd);
     }
     if (n == 0) break;
     at += n;
