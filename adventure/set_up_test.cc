@@ -13,7 +13,7 @@
 #include "adventure/handlers.h"
 #include "data/records.h"
 #include "door/door.h"
-#include "door/io.h"
+#include "door/screen/io.h"
 
 namespace {
 

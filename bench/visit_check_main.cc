@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "data/visit_file.h"
-#include "door/dos.h"
+#include "door/door.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "door/dos.h"
+#include "door/door.h"
 
 const char* const RoomFileName = "MANSION.DAT";
 const char* const GhostFileName = "GHOST.DAT";
