@@ -222,5 +222,5 @@ void LinkShutdown() {
 
 OutputPorts RealOutputPorts() {
   return OutputPorts{RemoteSend,   HasLocalTerminal, LocalTerminalWrite, DoorIsLocal,
-                     DoorIsActive, DoorCheckLimits,  DoorReadKey};
+                     DoorIsActive, DoorCheckLimits,  DoorReadKey,        DoorOutputFlushed};
 }
