@@ -109,6 +109,20 @@ TEST_F(DosTest, FailuresEndWithTheirRunTimeError) {
   EXPECT_EXIT(ChangeDir(dir_ + "S.DAT"), ::testing::ExitedWithCode(3), "Runtime error 003");
 }
 
+// Standard error's line names the operation and the file with the system's reason.
+TEST_F(DosTest, RunTimeErrorsNameTheOperationAndTheFile) {
+  char buf[4];
+  Write("S.DAT", "abcdef");
+  EXPECT_EXIT(ReadRecord(dir_ + "NONE.DAT", 0, 4, buf), ::testing::ExitedWithCode(2),
+              "Runtime error 002 \\(open .*/NONE\\.DAT: No such file or directory\\)");
+  EXPECT_EXIT(ReadRecord(dir_ + "S.DAT", 1, 4, buf), ::testing::ExitedWithCode(100),
+              "Runtime error 100 \\(read .*/S\\.DAT: short read, 2 of 4 bytes\\)");
+  EXPECT_EXIT(ChangeDir(dir_ + "S.DAT"), ::testing::ExitedWithCode(3),
+              "Runtime error 003 \\(change directory to .*/S\\.DAT: Not a directory\\)");
+  EXPECT_EXIT(DeleteFile(dir_ + "NOPE"), ::testing::ExitedWithCode(2),
+              "Runtime error 002 \\(delete .*/NOPE: No such file or directory\\)");
+}
+
 TEST_F(DosTest, RunTimeErrorRunsTheExitChain) {
   static std::string marker;
   marker = dir_ + "CHAIN";
