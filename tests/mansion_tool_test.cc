@@ -218,6 +218,20 @@ TEST_F(MansionTool, UsageAndMissingFiles) {
   EXPECT_NE(help.Out.find("player FILE N [--since OLD]"), std::string::npos);
 }
 
+TEST_F(MansionTool, VersionAndHelpWords) {
+  ToolRun version = Run({"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out, std::string("glmr-mansion ") + GLMR_VERSION + "\n");
+  EXPECT_EQ(version.Err, "");
+  for (const char* word : {"--help", "-h", "help"}) {
+    ToolRun help = Run({word});
+    EXPECT_EQ(help.Status, 0) << word;
+    EXPECT_EQ(help.Out.rfind("Usage: glmr-mansion COMMAND", 0), 0u) << word;
+    EXPECT_NE(help.Out.find("--version"), std::string::npos) << word;
+  }
+  EXPECT_EQ(Run({"--versions"}).Status, 2);
+}
+
 TEST_F(MansionTool, ExportWarnsOfValuesImportRefuses) {
   MansionData data;
   data.Rooms[1].Name = "Hall";

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/usage.h"
 #include "data/mansion_text.h"
 #include "door/cp437.h"
 #include "door/dos.h"
@@ -37,7 +38,8 @@ const char kUsage[] =
     "  sample-player FILE [--force]\n"
     "                             write a PLAYER.DAT with one sample player as\n"
     "                             record 0 (--force replaces an existing file)\n"
-    "  help                       show this text\n"
+    "  help, --help, -h           show this text\n"
+    "  --version                  show the version\n"
     "\n"
     "To install the starter mansion, stop the module on every node and run\n"
     "  glmr-mansion import mansion/starter.txt /path/to/the/module\n"
@@ -353,6 +355,11 @@ int Help(const std::vector<std::string>&) {
   return kDone;
 }
 
+int Version(const std::vector<std::string>&) {
+  std::printf("glmr-mansion %s\n", GlmrVersion());
+  return kDone;
+}
+
 struct Command {
   const char* Name;
   int (*Run)(const std::vector<std::string>& args);
@@ -367,6 +374,7 @@ const Command kCommands[] = {
     {"help", Help},
     {"--help", Help},
     {"-h", Help},
+    {"--version", Version},
 };
 
 }  // namespace
