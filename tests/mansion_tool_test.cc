@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,8 +47,9 @@ class MansionTool : public ::testing::Test {
     return Path(name);
   }
 
-  // Runs the tool with its output in files, standard input empty.
-  ToolRun Run(std::vector<std::string> args) const {
+  // Runs the tool with its output in files, standard input empty, and the environment
+  // changed by NAME=VALUE entries.
+  ToolRun Run(std::vector<std::string> args, const std::vector<std::string>& environment = {}) const {
     const std::string out = Path(".out"), err = Path(".err");
     pid_t pid = fork();
     if (pid == 0) {
@@ -58,6 +60,7 @@ class MansionTool : public ::testing::Test {
       dup2(in, 0);
       dup2(o, 1);
       dup2(e, 2);
+      for (const std::string& entry : environment) putenv(strdup(entry.c_str()));
       std::vector<char*> argv;
       std::string program = GLMR_MANSION_BINARY;
       argv.push_back(program.data());
@@ -230,6 +233,86 @@ TEST_F(MansionTool, VersionAndHelpWords) {
     EXPECT_NE(help.Out.find("--version"), std::string::npos) << word;
   }
   EXPECT_EQ(Run({"--versions"}).Status, 2);
+}
+
+// A mansion with a room no walk reaches, a one-way exit out of it and a colour-coded name.
+const char kMapMansion[] =
+    "[room 1]\nname = `8The Hall\nnorth = 2\nup = 2\n[room 2]\nname = Attic\nsouth = 1\n"
+    "[room 3]\nname = Lost Room\nwest = 1\n";
+
+TEST_F(MansionTool, MapGivesTheRoomsAsADotGraph) {
+  const std::string dir = Dir("m");
+  Write(Path("m.txt"), kMapMansion);
+  ASSERT_EQ(Run({"import", Path("m.txt"), dir}).Status, 0);
+  fs::remove(dir + "/GHOST.DAT");  // the map needs the rooms only
+  ToolRun map = Run({"map", dir});
+  EXPECT_EQ(map.Status, 0) << map.Err;
+  EXPECT_EQ(map.Out,
+            "digraph mansion {\n  node [shape=box];\n"
+            "  1 [label=\"1: The Hall\"];\n  2 [label=\"2: Attic\"];\n"
+            "  3 [label=\"3: Lost Room\", class=\"unreachable\", style=dashed];\n"
+            "  1 -> 2 [label=\"N\"];\n  1 -> 2 [label=\"U\"];\n  2 -> 1 [label=\"S\"];\n  3 -> 1 [label=\"W\"];\n}\n");
+
+  // The starter mansion: every room and exit, none unreachable.
+  const std::string starter = Dir("starter");
+  ASSERT_EQ(Run({"import", StarterPath(), starter}).Status, 0);
+  ToolRun whole = Run({"map", starter});
+  EXPECT_EQ(whole.Status, 0);
+  for (const char* line : {"  1 [label=\"1: The Entrance Hall\"];\n", "  8 [label=\"8: The Cellar Stairs\"];\n",
+                           "  1 -> 2 [label=\"N\"];\n", "  7 -> 8 [label=\"D\"];\n", "  6 -> 12 [label=\"D\"];\n"})
+    EXPECT_NE(whole.Out.find(line), std::string::npos) << line;
+  EXPECT_EQ(whole.Out.find("unreachable"), std::string::npos);
+
+  const struct {
+    std::vector<std::string> Args;
+    int Status;
+    const char* Err;
+  } wrong[] = {
+      {{"map"}, 2, "map takes DIR and an optional --svg FILE"},
+      {{"map", dir, "--svg"}, 2, "--svg needs the FILE to write"},
+      {{"map", dir, dir}, 2, "map takes DIR"},
+      {{"map", Path("nowhere")}, 1, "nowhere: no such directory"},
+      {{"map", Dir("empty")}, 1, "empty/MANSION.DAT: No such file or directory"},
+  };
+  for (const auto& c : wrong) {
+    ToolRun run = Run(c.Args);
+    EXPECT_EQ(run.Status, c.Status) << c.Err;
+    EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
+  }
+}
+
+TEST_F(MansionTool, MapAsSvgThroughGraphviz) {
+  const std::string dir = Dir("m");
+  Write(Path("m.txt"), kMapMansion);
+  ASSERT_EQ(Run({"import", Path("m.txt"), dir}).Status, 0);
+
+  // Without Graphviz on PATH: a clear message and no file.
+  ToolRun missing = Run({"map", dir, "--svg", Path("none.svg")}, {"PATH=" + Dir("no-programs")});
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_NE(missing.Err.find("Graphviz's dot program, which is not installed"), std::string::npos) << missing.Err;
+  EXPECT_NE(missing.Err.find("apt-get install graphviz"), std::string::npos) << missing.Err;
+  EXPECT_FALSE(fs::exists(Path("none.svg")));
+
+  // A dot that refuses the graph: its failure is reported and nothing is written.
+  const std::string fake = Dir("fake");
+  Write(fake + "/dot", "#!/bin/sh\nwhile read -r line; do :; done\necho 'syntax error' >&2\nexit 3\n");
+  fs::permissions(fake + "/dot", fs::perms::owner_all);
+  ToolRun refused = Run({"map", dir, "--svg", Path("bad.svg")}, {"PATH=" + fake});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Err.find("Graphviz could not draw the map: dot ended with exit status 3"), std::string::npos)
+      << refused.Err;
+  EXPECT_FALSE(fs::exists(Path("bad.svg")));
+
+  if (system("command -v dot >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "Graphviz's dot is not installed (./run-tests installs it as root: apt-get install graphviz)";
+  ToolRun drawn = Run({"map", dir, "--svg", Path("map.svg")});
+  EXPECT_EQ(drawn.Status, 0) << drawn.Err;
+  const std::string svg = Read(Path("map.svg"));
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("class=\"node unreachable\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">3: Lost Room</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">1: The Hall</text>"), std::string::npos) << svg;
+  EXPECT_EQ(drawn.Out, "") << "the SVG goes to the file only";
 }
 
 TEST_F(MansionTool, ExportWarnsOfValuesImportRefuses) {

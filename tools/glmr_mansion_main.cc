@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "core/usage.h"
+#include "data/mansion_map.h"
 #include "data/mansion_text.h"
 #include "door/cp437.h"
 #include "door/dos.h"
 #include "host/player_record.h"
+#include "tools/graphviz.h"
 
 namespace {
 
@@ -31,6 +33,10 @@ const char kUsage[] =
     "                             DIR/MANSION.DAT and DIR/GHOST.DAT from it; on the\n"
     "                             first bad value nothing is written\n"
     "  check FILE                 check FILE as import does, writing nothing\n"
+    "  map DIR [--svg FILE]       the rooms of DIR/MANSION.DAT and their exits as a\n"
+    "                             Graphviz graph (DOT) on standard output; with --svg,\n"
+    "                             drawn as SVG into FILE by Graphviz's dot program;\n"
+    "                             rooms that no walk from room 1 reaches are dashed\n"
     "  player FILE N [--since OLD]\n"
     "                             show record N (from 0) of the host's PLAYER.DAT\n"
     "                             FILE; with --since, only what changed since OLD,\n"
@@ -124,17 +130,34 @@ bool LoadText(const std::string& file, MansionData& data) {
   return true;
 }
 
-int Export(const std::vector<std::string>& args) {
-  if (args.empty() || args.size() > 2) return Usage("export takes DIR and an optional FILE");
-  const std::string& dir = args[0];
-  if (!IsDirectory(dir)) return Failure(dir + ": no such directory");
+// Reads MANSION.DAT and (unless only the rooms are wanted) GHOST.DAT of a directory;
+// prints the reason and gives false when it cannot.
+bool LoadFiles(const std::string& dir, MansionData& data, bool roomsOnly = false) {
+  if (!IsDirectory(dir)) {
+    Failure(dir + ": no such directory");
+    return false;
+  }
   std::string rooms, ghosts, reason;
-  if (!ReadWhole(Join(dir, RoomFileName), rooms, reason) || !ReadWhole(Join(dir, GhostFileName), ghosts, reason))
-    return Failure(reason);
-  MansionData data = DecodeMansionFiles(rooms, ghosts);
+  if (!ReadWhole(Join(dir, RoomFileName), rooms, reason) ||
+      (!roomsOnly && !ReadWhole(Join(dir, GhostFileName), ghosts, reason))) {
+    Failure(reason);
+    return false;
+  }
+  data = DecodeMansionFiles(rooms, ghosts);
   if (rooms.size() / RoomRecordSize > size_t(MaxSlots) || ghosts.size() / GhostRecordSize > size_t(MaxSlots))
     std::fprintf(stderr, "glmr-mansion: warning: records past number %d cannot be reached and are left out\n",
                  MaxSlots - 1);
+  return true;
+}
+
+bool WriteStdout(const std::string& bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+}
+
+int Export(const std::vector<std::string>& args) {
+  if (args.empty() || args.size() > 2) return Usage("export takes DIR and an optional FILE");
+  MansionData data;
+  if (!LoadFiles(args[0], data)) return kFailed;
   std::string text = FormatMansionText(data);
   // Values the editor could never have stored (a negative exit, say) are written
   // as they are, but import would refuse them: say so now.
@@ -144,8 +167,7 @@ int Export(const std::vector<std::string>& args) {
     std::fprintf(stderr, "glmr-mansion: warning: line %d: %s; import refuses this until it is changed\n",
                  error.Line, error.Message.c_str());
   if (args.size() == 1 || args[1] == "-") {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-      return Failure(std::string("standard output: ") + std::strerror(errno));
+    if (!WriteStdout(text)) return Failure(std::string("standard output: ") + std::strerror(errno));
     return kDone;
   }
   WriteFileAtomic(args[1], text);
@@ -178,6 +200,40 @@ int Check(const std::vector<std::string>& args) {
   std::printf("%s: %zu rooms and %zu ghosts with a name; import would write %d and %d record slots.\n",
               args[0].c_str(), NamedRooms(data), NamedGhosts(data), std::max(data.RoomSlots, MinRoomSlots),
               std::max(data.GhostSlots, MinGhostSlots));
+  return kDone;
+}
+
+int Map(const std::vector<std::string>& args) {
+  std::vector<std::string> plain;
+  std::string svgFile;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--svg") {
+      if (i + 1 == args.size()) return Usage("--svg needs the FILE to write");
+      svgFile = args[++i];
+    } else {
+      plain.push_back(args[i]);
+    }
+  }
+  if (plain.size() != 1) return Usage("map takes DIR and an optional --svg FILE");
+  MansionData data;
+  if (!LoadFiles(plain[0], data, true)) return kFailed;
+  const std::string dot = MansionDot(data);
+  if (svgFile.empty()) {
+    if (!WriteStdout(dot)) return Failure(std::string("standard output: ") + std::strerror(errno));
+    return kDone;
+  }
+  std::string svg, reason;
+  switch (RenderSvg(dot, svg, reason)) {
+    case DotResult::NotInstalled:
+      return Failure("--svg draws the map with Graphviz's dot program, which is not installed (no dot on PATH);"
+                     " install Graphviz (Debian: apt-get install graphviz), or leave out --svg for the DOT text");
+    case DotResult::Failed:
+      return Failure("Graphviz could not draw the map: " + reason + "; nothing was written");
+    case DotResult::Drawn:
+      break;
+  }
+  WriteFileAtomic(svgFile, svg);
+  std::fprintf(stderr, "Wrote %s.\n", svgFile.c_str());
   return kDone;
 }
 
@@ -369,6 +425,7 @@ const Command kCommands[] = {
     {"export", Export},
     {"import", Import},
     {"check", Check},
+    {"map", Map},
     {"player", Player},
     {"sample-player", SamplePlayer},
     {"help", Help},
