@@ -125,6 +125,9 @@ void SetBackground(uint8_t b);
 void SetColourPair(uint8_t b, uint8_t f);
 uint8_t CurrentForeground();
 uint8_t CurrentBackground();
+// The ANSI sequence that sets a PC colour from any state: background 0-7, foreground
+// 0-15 (8-15 bright), plus 128 for blinking.
+std::string AnsiColour(uint8_t background, uint8_t foreground);
 
 // Sends all buffered output to both sides now.
 void DoorFlush();

@@ -101,16 +101,7 @@ void ForegroundImpl(uint8_t f) {
   f = uint8_t((f & 0x80) | (f & 0x0f));
   if (f == r.Foreground) return;
   r.Foreground = f;
-  const bool blink = f >= 128;
-  if (blink) f = uint8_t(f - 128);
-  const bool bright = f > 7;
-  if (bright) f = uint8_t(f - 8);
-  std::string sequence = "\x1b[0m";
-  if (bright) sequence += "\x1b[1m";
-  if (blink) sequence += "\x1b[5m";
-  sequence += kBackgroundSgr[r.Background];
-  sequence += kForegroundSgr[f];
-  SendColour(sequence);
+  SendColour(AnsiColour(r.Background, f));
 }
 
 void BackgroundImpl(uint8_t b) {
@@ -273,6 +264,19 @@ OutputPorts& PortsStorage() {
 }
 
 }  // namespace
+
+std::string AnsiColour(uint8_t background, uint8_t foreground) {
+  uint8_t f = uint8_t(foreground & 0x0f);
+  const bool blink = (foreground & 0x80) != 0;
+  const bool bright = f > 7;
+  if (bright) f = uint8_t(f - 8);
+  std::string sequence = "\x1b[0m";
+  if (bright) sequence += "\x1b[1m";
+  if (blink) sequence += "\x1b[5m";
+  sequence += kBackgroundSgr[background & 7];
+  sequence += kForegroundSgr[f];
+  return sequence;
+}
 
 OutputPorts RealOutputPorts() {
   return OutputPorts{RemoteSend,   HasLocalTerminal, LocalTerminalWrite, DoorIsLocal,

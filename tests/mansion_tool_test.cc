@@ -14,6 +14,9 @@
 
 #include "data/mansion_text.h"
 #include "host/player_record.h"
+#include "tests/support/pty_session.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -313,6 +316,39 @@ TEST_F(MansionTool, MapAsSvgThroughGraphviz) {
   EXPECT_NE(svg.find(">3: Lost Room</text>"), std::string::npos) << svg;
   EXPECT_NE(svg.find(">1: The Hall</text>"), std::string::npos) << svg;
   EXPECT_EQ(drawn.Out, "") << "the SVG goes to the file only";
+}
+
+TEST_F(MansionTool, NewsPlainIntoAFileColouredOnATerminal) {
+  const std::string news = Path("LOGNOW.TXT");
+  Write(news,
+        "  Joe `0has beaten the skeleton and entered the `7Gloomry `3Mansion`2.\r\n"
+        "`.                                `2-`0=`2-`0=`2-`0=`2-\r\n");
+  ToolRun plain = Run({"news", news});
+  EXPECT_EQ(plain.Status, 0);
+  EXPECT_EQ(plain.Out,
+            "  Joe has beaten the skeleton and entered the Gloomry Mansion.\n"
+            "`.                                -=-=-=-\n");
+
+  PtyOptions options;
+  options.Argv = {GLMR_MANSION_BINARY, "news", news};
+  options.Locale = "C.UTF-8";
+  PtySession terminal(options);
+  ASSERT_EQ(terminal.WaitExit(10s), 0);
+  const VtermScreen& screen = terminal.Screen();
+  EXPECT_EQ(screen.Row(1), "  Joe has beaten the skeleton and entered the Gloomry Mansion.") << screen.Dump();
+  EXPECT_EQ(screen.Row(2), "`.                                -=-=-=-");
+  const struct {
+    int Row, Column, Foreground;
+  } colours[] = {{1, 6, 7}, {1, 7, 10}, {1, 47, 7}, {1, 55, 3}, {1, 62, 2}, {2, 35, 2}, {2, 36, 10}, {2, 41, 2}};
+  for (const auto& c : colours)
+    EXPECT_EQ(screen.Cell(c.Row, c.Column).Foreground, c.Foreground) << c.Row << "," << c.Column;
+  EXPECT_EQ(screen.Cell(1, 7).Text, "h");
+  EXPECT_EQ(screen.Cell(2, 41).Text, "-");
+
+  ToolRun missing = Run({"news", Path("none.txt")});
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_NE(missing.Err.find("none.txt: No such file or directory"), std::string::npos);
+  EXPECT_EQ(Run({"news"}).Status, 2);
 }
 
 TEST_F(MansionTool, ExportWarnsOfValuesImportRefuses) {

@@ -2,6 +2,7 @@
 // its data files and the text form, and shows what a visit did to a player.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "data/mansion_text.h"
 #include "door/cp437.h"
 #include "door/dos.h"
+#include "host/news.h"
 #include "host/player_record.h"
 #include "tools/graphviz.h"
 
@@ -41,6 +43,8 @@ const char kUsage[] =
     "                             show record N (from 0) of the host's PLAYER.DAT\n"
     "                             FILE; with --since, only what changed since OLD,\n"
     "                             a copy of the file taken before the visit\n"
+    "  news FILE                  show the game's news FILE (LOGNOW.TXT) as the game\n"
+    "                             shows it: in colour on a terminal, else plain text\n"
     "  sample-player FILE [--force]\n"
     "                             write a PLAYER.DAT with one sample player as\n"
     "                             record 0 (--force replaces an existing file)\n"
@@ -380,6 +384,15 @@ int Player(const std::vector<std::string>& args) {
   return kDone;
 }
 
+int News(const std::vector<std::string>& args) {
+  if (args.size() != 1) return Usage("news takes FILE");
+  std::string bytes, reason;
+  if (!ReadWhole(args[0], bytes, reason)) return Failure(reason);
+  if (!WriteStdout(RenderNews(bytes, isatty(STDOUT_FILENO) == 1)))
+    return Failure(std::string("standard output: ") + std::strerror(errno));
+  return kDone;
+}
+
 int SamplePlayer(const std::vector<std::string>& args) {
   bool force = false;
   std::vector<std::string> plain;
@@ -427,6 +440,7 @@ const Command kCommands[] = {
     {"check", Check},
     {"map", Map},
     {"player", Player},
+    {"news", News},
     {"sample-player", SamplePlayer},
     {"help", Help},
     {"--help", Help},
