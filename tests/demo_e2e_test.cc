@@ -136,7 +136,10 @@ DemoRun PlayOnce(const std::string& demoDir, std::string& failure) {
   if (!session.WaitFor("Run ./demo again for a fresh demo.")) return fail("no summary");
   if (!session.Screen().Contains("The visit ended with exit status 0.")) return fail("bad status");
   if (!session.Screen().Contains("changes since")) return fail("no record changes shown");
-  if (!session.Screen().Contains("has beaten the skeleton and entered the")) return fail("no news");
+  // The news as the game shows it: its colour codes turned into colours.
+  if (!session.Screen().Contains("  Demo player has beaten the skeleton and entered the Gloomry Mansion."))
+    return fail("no news");
+  if (session.Screen().Contains("`0has") || session.Screen().Contains("`2-`0=")) return fail("raw colour codes");
   if (session.WaitExit(10s) != 0) return fail("the demo command failed");
   return result;
 }
