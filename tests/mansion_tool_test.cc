@@ -100,7 +100,7 @@ TEST_F(MansionTool, ImportExportImportReproducesTheFiles) {
   ToolRun imported = Run({"import", StarterPath(), a});
   ASSERT_EQ(imported.Status, 0) << imported.Err;
   EXPECT_EQ(imported.Err, "");
-  EXPECT_NE(imported.Out.find("(501 rooms, 22 named)"), std::string::npos) << imported.Out;
+  EXPECT_NE(imported.Out.find("(501 rooms, 23 named)"), std::string::npos) << imported.Out;
   const std::string rooms = Read(a + "/MANSION.DAT"), ghosts = Read(a + "/GHOST.DAT");
   EXPECT_EQ(rooms.size(), 501 * RoomRecordSize);
   EXPECT_EQ(ghosts.size(), 1002 * GhostRecordSize);

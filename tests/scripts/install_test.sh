@@ -31,12 +31,14 @@ grep -q "^\.TH GLMR 6 .*glmr $version" "$prefix/share/man/man6/glmr.6" || fail "
 grep -q "^\.TH GLMR\\\\-MANSION 1 .*glmr $version" "$prefix/share/man/man1/glmr-mansion.1" || fail "glmr-mansion.1 header"
 # The pages' words with roff's \- and font changes taken out.
 words() { sed 's/\\-/-/g; s/\\f[BIRP]//g' "$1"; }
+page6=$(words "$prefix/share/man/man6/glmr.6")
+page1=$(words "$prefix/share/man/man1/glmr-mansion.1")
 for word in EDIT INSTALL UNINSTALL TEST /T /N /P /M /I /STDIO /D /H /RAW /UTF8 MANSION.DAT GHOST.DAT GLMR.DAT \
   GLMR.LOG PLAYER.DAT LOGNOW.TXT --help --version "EXIT STATUS" "Runtime error"; do
-  words "$prefix/share/man/man6/glmr.6" | grep -qF -- "$word" || fail "glmr.6 does not name $word"
+  grep -qF -- "$word" <<<"$page6" || fail "glmr.6 does not name $word"
 done
 for word in export import check map --svg news player sample-player --version "EXIT STATUS"; do
-  words "$prefix/share/man/man1/glmr-mansion.1" | grep -qF -- "$word" || fail "glmr-mansion.1 does not name $word"
+  grep -qF -- "$word" <<<"$page1" || fail "glmr-mansion.1 does not name $word"
 done
 if command -v groff >/dev/null; then
   for page in "$prefix/share/man/man6/glmr.6" "$prefix/share/man/man1/glmr-mansion.1"; do
