@@ -3,7 +3,6 @@
 #include <set>
 #include <vector>
 
-#include "door/cp437.h"
 #include "door/door.h"
 #include "host/colour_codes.h"
 

@@ -97,6 +97,9 @@ TEST(RenderNews, ColourCodesBecomeTerminalColoursOrGo) {
       // Escape and bell bytes in someone's news would act on the terminal: shown as pictures.
       {"ControlBytesAsPictures", "a\x1b[2Jb\x07\r\n", "a←[2Jb•\n", "a←[2Jb•\n"},
       {"CommandCutByTheLineEndShowsAsText", "ab\x10" "C\r\nc\r\n", "abC\nc\n", "abC\nc\n"},
+      // Cursor, clearing, target and pause commands have no place in a listing.
+      {"OtherCommandsLeftOut", "a\x10W\x10X05b\x10Z\x10#c\x10P1d\r\n", "abcd\n", "abcd\n"},
+      {"UnknownCommandShowsAsText", "a\x10Kb\r\n", "aKb\n", "aKb\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
