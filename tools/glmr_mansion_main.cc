@@ -206,17 +206,27 @@ int Check(const std::vector<std::string>& args) {
   return kDone;
 }
 
+// Splits the arguments into the plain ones and the value given after option; false,
+// with the usage message missing, when the option is last and has no value.
+bool SplitOption(const std::vector<std::string>& args, const char* option, const char* missing,
+                 std::vector<std::string>& plain, std::string& value) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != option) {
+      plain.push_back(args[i]);
+    } else if (i + 1 == args.size()) {
+      Usage(missing);
+      return false;
+    } else {
+      value = args[++i];
+    }
+  }
+  return true;
+}
+
 int Map(const std::vector<std::string>& args) {
   std::vector<std::string> plain;
   std::string svgFile;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--svg") {
-      if (i + 1 == args.size()) return Usage("--svg needs the FILE to write");
-      svgFile = args[++i];
-    } else {
-      plain.push_back(args[i]);
-    }
-  }
+  if (!SplitOption(args, "--svg", "--svg needs the FILE to write", plain, svgFile)) return kUsageError;
   if (plain.size() != 1) return Usage("map takes DIR and an optional --svg FILE");
   MansionData data;
   if (!LoadFiles(plain[0], data, true)) return kFailed;
@@ -344,14 +354,7 @@ bool ReadPlayer(const std::string& path, long n, PlayerBytes& record, std::strin
 int Player(const std::vector<std::string>& args) {
   std::vector<std::string> plain;
   std::string since;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--since") {
-      if (i + 1 == args.size()) return Usage("--since needs the earlier copy of the file");
-      since = args[++i];
-    } else {
-      plain.push_back(args[i]);
-    }
-  }
+  if (!SplitOption(args, "--since", "--since needs the earlier copy of the file", plain, since)) return kUsageError;
   if (plain.size() != 2) return Usage("player takes FILE and a record number N");
   long n = 0;
   if (!ParseRecordNumber(plain[1], n)) return Usage("'" + plain[1] + "' is no record number (0 to 65535)");
