@@ -28,6 +28,7 @@ TEST(InfoWords, FirstOneOnTheLineActsAndOthersAreLeftAlone) {
       {{"-help"}, InfoWord::None},
       {{"-?"}, InfoWord::None},
       {{"/h"}, InfoWord::None},
+      {{"-h3"}, InfoWord::None},  // the socket-handle switch
       {{"/?x"}, InfoWord::None},
       {{"help"}, InfoWord::None},
       {{"version"}, InfoWord::None},
