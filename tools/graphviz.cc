@@ -86,7 +86,10 @@ DotResult RenderSvg(const std::string& dot, std::string& svg, std::string& reaso
       else if (n == 0 || errno != EINTR) out.Close(0);
     }
   }
+  // Both ends closed before the wait: a dot still writing then ends instead of
+  // waiting for a reader.
   in.Close(1);
+  out.Close(0);
   sigaction(SIGPIPE, &saved, nullptr);
 
   int status = 0;
