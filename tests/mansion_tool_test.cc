@@ -318,6 +318,31 @@ TEST_F(MansionTool, MapAsSvgThroughGraphviz) {
   EXPECT_EQ(drawn.Out, "") << "the SVG goes to the file only";
 }
 
+TEST_F(MansionTool, MapOfAFullMansionPassesThroughDotWhole) {
+  // 500 rooms with six exits each: the graph and the drawing are both larger than a
+  // pipe holds, so feeding dot and reading it must go on side by side.
+  std::string text = "rooms = 501\n";
+  for (int n = 1; n <= 500; ++n) {
+    text += "[room " + std::to_string(n) + "]\nname = Room number " + std::to_string(n) + "\n";
+    for (const char* exit : {"north", "south", "east", "west", "up", "down"})
+      text += std::string(exit) + " = " + std::to_string((n * 7 + std::string(exit).size() * 13) % 500 + 1) + "\n";
+  }
+  Write(Path("big.txt"), text);
+  const std::string dir = Dir("big");
+  ASSERT_EQ(Run({"import", Path("big.txt"), dir}).Status, 0);
+  ToolRun dot = Run({"map", dir});
+  ASSERT_EQ(dot.Status, 0);
+  EXPECT_GT(dot.Out.size(), 64u * 1024);  // a pipe holds 64 KiB
+
+  // A stand-in for dot that gives back what it reads.
+  const std::string fake = Dir("echo");
+  Write(fake + "/dot", "#!/bin/sh\nexec /bin/cat\n");
+  fs::permissions(fake + "/dot", fs::perms::owner_all);
+  ToolRun drawn = Run({"map", dir, "--svg", Path("big.svg")}, {"PATH=" + fake});
+  EXPECT_EQ(drawn.Status, 0) << drawn.Err;
+  EXPECT_EQ(Read(Path("big.svg")), dot.Out);
+}
+
 TEST_F(MansionTool, NewsPlainIntoAFileColouredOnATerminal) {
   const std::string news = Path("LOGNOW.TXT");
   Write(news,
