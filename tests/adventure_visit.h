@@ -98,9 +98,10 @@ class Visit {
   }
 
   // Starts the program from the host's directory, as the host does; a prefix runs it
-  // under another program (a tracer).
-  void Start(const std::vector<std::string>& prefix = {}) {
+  // under another program (a tracer). The locale is the terminal's.
+  void Start(const std::vector<std::string>& prefix = {}, const std::string& locale = "C") {
     PtyOptions options;
+    options.Locale = locale;
     options.Argv = prefix;
     for (const std::string& arg : std::vector<std::string>{fx_.Program(), "/N1", "/P" + fx_.HostDir()})
       options.Argv.push_back(arg);

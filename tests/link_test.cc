@@ -48,6 +48,7 @@ const char* ViaName(Via via) {
   }
   return "?";
 }
+void PrintTo(Via via, std::ostream* os) { *os << ViaName(via); }
 
 // The probe in a temporary program directory, reached through one of the links.
 // For the serial and socket links the probe's own pseudo-terminal is the local
