@@ -55,7 +55,8 @@ const char kUsage[] =
     "directory of the program file.\n"
     "Exit status: 0 for every orderly ending; NNN after \"Runtime error NNN\" (a failed\n"
     "file operation: 2 file not found, 3 path not found, 5 access denied, 100 short\n"
-    "read, 101 short write or disk full).\n"
+    "read, 101 short write or disk full); 1 when EDIT, INSTALL, UNINSTALL or a local\n"
+    "visit has no terminal. What failed goes to standard error and to GLMR.LOG.\n"
     "See glmr(6); glmr-mansion(1) moves a mansion to and from its text form.\n";
 
 }  // namespace
