@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +11,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/without_root.h"
 
 namespace {
 
@@ -273,18 +274,8 @@ TEST_F(RecordFiles, LoadingRecordCountFailsButSavingItAddsOne) {
 }
 
 // Root may write any file, so the read-only case runs in a child that has given
-// up root first.
-int ExitCodeAsNobody(void (*operation)()) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(200);
-    operation();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// up root first (when there is root to give up).
+int ExitCodeAsNobody(void (*operation)()) { return ExitStatusWithoutRoot(operation); }
 
 TEST_F(RecordFiles, ReadOnlyFileStopsWithAccessDenied) {
   CreateRoomFile();

@@ -12,6 +12,7 @@
 #include "door/door.h"
 #include "host/colour_codes.h"
 #include "host/host_test_support.h"
+#include "tests/support/without_root.h"
 
 namespace {
 
@@ -415,12 +416,13 @@ TEST_F(DropFileDeathTest, UnreadableFileEndsAndIsWrittenBackWithDefaults) {
   EXPECT_EXIT(
       {
         // Root reads any file: the run drops to an unprivileged user first.
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(99);
+        if (!LeaveRoot()) std::_Exit(99);
         DoorLogFile = log;
         ExitProcedure = WriteBackAtExit;
         ReadDropFile();
       },
       ::testing::ExitedWithCode(0), "");
+  ASSERT_EQ(chmod((dir_ + "INFO.1").c_str(), 0600), 0);  // readable again, by any user
   EXPECT_NE(Read("GLMR.LOG").find("The INFO.* file was Not found!"), std::string::npos)
       << Read("GLMR.LOG");
   EXPECT_EQ(Read("INFO.1"),

@@ -11,6 +11,7 @@
 
 #include "host/host_test_support.h"
 #include "host/text_lines.h"
+#include "tests/support/without_root.h"
 
 namespace {
 
@@ -100,12 +101,13 @@ TEST_F(ModuleListDeathTest, UnreadableListEndsWithTheMessageAndStaysAsItWas) {
   EXPECT_EXIT(
       {
         // Root reads any file: the run drops to an unprivileged user first.
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(99);
+        if (!LeaveRoot()) std::_Exit(99);
         DoorLogFile = log;
         UninstallModule(list, kCommand, kName);
         std::_Exit(98);
       },
       ::testing::ExitedWithCode(0), "");
+  ASSERT_EQ(chmod((dir_ + "3RDPARTY.DAT").c_str(), 0600), 0);  // readable again, by any user
   EXPECT_NE(Read("GLMR.LOG").find("The PATH was ** NOT ** found!!!"), std::string::npos) << Read("GLMR.LOG");
   EXPECT_EQ(Read("3RDPARTY.DAT"), before);
   EXPECT_FALSE(Exists("3RDPARTY.XXX"));
