@@ -230,6 +230,33 @@ TEST(AdventureRoads, FightToBeingBeatenLeavesOneHitPoint) {
   v.ExpectNews({kBeatenNews});
 }
 
+// A skeleton whose record gives it no hit points falls in the first round whichever
+// blow the roll gives: a miss too ends in victory, before the skeleton can strike a
+// player who has 1 hit point. The roll is the program's own, so visits are repeated
+// until a first swing has missed (one chance in two each time).
+TEST(AdventureRoads, SkeletonWithoutHitPointsFallsToAMissToo) {
+  bool missed = false;
+  for (int visit = 0; visit < 40 && !missed; ++visit) {
+    SCOPED_TRACE("visit " + std::to_string(visit + 1));
+    Visit v(Link::Local, {1, visit % 2 == 0 ? 0 : -5, 1, 1}, WalkMansion(), OneGhost());
+    v.Start();
+    ASSERT_TRUE(v.EnterTheFight());
+    size_t mark = v.Mark();
+    ASSERT_TRUE(v.S().Type("A"));
+    ASSERT_TRUE(v.WaitAfter(mark, "<PAUSE>")) << v.S().ScreenDump();
+    const std::string sent = v.S().Bytes().substr(mark);
+    missed = sent.find(" and miss!!") != std::string::npos;
+    EXPECT_NE(sent.find("You have defeated the skeleton!"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("Skeleton swings at you"), std::string::npos) << sent;
+    ASSERT_TRUE(v.S().Type(" "));
+    ASSERT_TRUE(v.KeyAt("Enter your command, Joe [N,E,D,G,?] :", "G"));
+    EXPECT_EQ(v.Exit(), 0);
+    v.ExpectRecord({});
+    v.ExpectNews({kVictoryNews});
+  }
+  EXPECT_TRUE(missed) << "no first swing missed in 40 visits";
+}
+
 TEST(AdventureRoads, VictoryThenAWalkWithHelpAndHome) {
   Visit v(Link::Local, {32767, 1, 1, 1}, WalkMansion(), OneGhost());
   v.Start();
