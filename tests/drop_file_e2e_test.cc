@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,5 +72,58 @@ TEST(DropFileE2e, VisitEndedByTheCallerStillWritesTheDropFileBack) {
         << c.Name << ": no temporary file left";
   }
 }
+
+// A local visit's drop file with the given minutes left, and its mansion.
+void WriteLocalVisit(const HostFixture& fx, const std::string& minutes) {
+  fx.WriteInfo(1, {"1", "3", "RIP NO", "FAIRY NO", minutes, "Joe", "JOE", "TESTER", "0", "38400",
+                   "38400", "FOSSIL", "TRUE", "CLEAN MODE ON"});
+  fx.MakePlayerFile(3);
+  fx.WriteMansion({{1, RoomSpec{"Hall", {"A dusty hall."}, {0, 0, 0, 0, 0, 0}}}});
+  fx.WriteGhosts({{1, GhostSpec{"Wisp", 1, 5}}});
+}
+
+// Minutes left that leave no time: the time-limit ending at the first check, however
+// long the machine has been up (a deadline before the clock's zero is still one).
+// One minute is a limit too: the sysop's F8 takes it, and the ending follows.
+struct NoTimeCase {
+  const char* Name;
+  const char* Minutes;
+  bool SysopTakesAMinute;
+};
+
+void PrintTo(const NoTimeCase& c, std::ostream* os) { *os << c.Name; }
+
+class NoTimeLeft : public ::testing::TestWithParam<NoTimeCase> {};
+
+TEST_P(NoTimeLeft, EndsWithTheTimeLimitAtTheFirstCheck) {
+  const NoTimeCase& c = GetParam();
+  HostFixture fx;
+  WriteLocalVisit(fx, c.Minutes);
+  const std::string record = fx.PlayerRecord(1);
+  PtySession session(fx.RunOptions({"/N1", "/P" + fx.HostDir()}));
+  ASSERT_TRUE(session.Started());
+  if (c.SysopTakesAMinute) {
+    ASSERT_TRUE(session.WaitFor("Enter your choice, Joe: [R]")) << session.ScreenDump();
+    ASSERT_TRUE(session.Type("\x1b[19~"));  // F8
+  }
+  ASSERT_TRUE(session.WaitFor("(*** Time limit exceeded ***)")) << session.ScreenDump();
+  if (!c.SysopTakesAMinute) {
+    EXPECT_EQ(session.Bytes().find("Gloomry"), std::string::npos) << "drawn before the check";
+  }
+  EXPECT_EQ(session.WaitExit(15s), 0);
+  EXPECT_NE(fx.ReadFile(fx.Prog("GLMR.LOG")).value_or("").find("(*** Time limit exceeded ***)"),
+            std::string::npos);
+  const std::vector<std::string> lines = SplitCrlf(fx.ReadFile(fx.Host("INFO.1")).value_or(""));
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[4], "0");
+  EXPECT_EQ(fx.PlayerRecord(1), record);
+}
+
+INSTANTIATE_TEST_SUITE_P(Minutes, NoTimeLeft,
+                         ::testing::Values(NoTimeCase{"MinusFive", "-5", false},
+                                           NoTimeCase{"Zero", "0", false},
+                                           NoTimeCase{"Lowest", "-2147483648", false},
+                                           NoTimeCase{"OneTakenBySysop", "1", true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
