@@ -349,10 +349,10 @@ namespace {
 // One positioned read or write of a whole record; a short transfer ends with
 // shortError (100 for reads, 101 for writes).
 template <typename Transfer>
-void TransferRecord(const std::string& path, int64_t index, size_t size, int shortError,
-                    Transfer transfer) {
+void TransferRecord(const std::string& path, int openFlags, int64_t index, size_t size,
+                    int shortError, Transfer transfer) {
   if (index < 0) RunError(DosErrorFromErrno(EINVAL));
-  int fd = OpenExisting(path, O_RDWR);
+  int fd = OpenExisting(path, openFlags);
   if (fd < 0) FailErrno();
   ssize_t n;
   do {
@@ -373,18 +373,19 @@ void TransferRecord(const std::string& path, int64_t index, size_t size, int sho
 
 }  // namespace
 
-void ReadRecord(const std::string& path, int64_t index, size_t size, void* buffer) {
-  TransferRecord(path, index, size, 100,
+void ReadRecord(const std::string& path, int64_t index, size_t size, void* buffer,
+                RecordRead mode) {
+  TransferRecord(path, mode == RecordRead::ForUpdate ? O_RDWR : O_RDONLY, index, size, 100,
                  [&](int fd, off_t at) { return pread(fd, buffer, size, at); });
 }
 
 void WriteRecord(const std::string& path, int64_t index, size_t size, const void* buffer) {
-  TransferRecord(path, index, size, 101,
+  TransferRecord(path, O_RDWR, index, size, 101,
                  [&](int fd, off_t at) { return pwrite(fd, buffer, size, at); });
 }
 
 uint64_t FileSize(const std::string& path) {
-  int fd = OpenExisting(path, O_RDWR);
+  int fd = OpenExisting(path, O_RDONLY);
   if (fd < 0) FailErrno();
   struct stat st {};
   if (fstat(fd, &st) != 0) {

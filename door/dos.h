@@ -56,12 +56,18 @@ void ChangeDir(const std::string& dir);
 // Replaces path with contents in one rename (temporary file in the same directory).
 void WriteFileAtomic(const std::string& path, const std::string& contents);
 
-// Fixed-record files: open the existing file read-write, one positioned transfer,
-// close. A short read ends with 100, a short write with 101.
-void ReadRecord(const std::string& path, int64_t index, size_t size, void* buffer);
+// How a record is read: just to be read (a read-only file will do), or to be
+// written back later, so that a file that cannot take the write fails already here.
+enum class RecordRead { Only, ForUpdate };
+
+// Fixed-record files: open the existing file, one positioned transfer, close. A
+// read opens it for reading (or reading and writing, for an update), a write for
+// reading and writing. A short read ends with 100, a short write with 101.
+void ReadRecord(const std::string& path, int64_t index, size_t size, void* buffer,
+                RecordRead mode = RecordRead::Only);
 void WriteRecord(const std::string& path, int64_t index, size_t size, const void* buffer);
 
-// Size in bytes of an existing file (RunError when it cannot be opened).
+// Size in bytes of an existing file, opened for reading (RunError when it cannot be opened).
 uint64_t FileSize(const std::string& path);
 
 // Creates (or empties) a file.

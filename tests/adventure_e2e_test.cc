@@ -1,6 +1,7 @@
 // Every road through the mansion as a scripted visit on the real binary, with what
 // each road leaves in the player's record, the drop file and the news.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ostream>
 
@@ -330,6 +331,27 @@ TEST(AdventureRoads, VictoryThenAWalkWithHelpAndHome) {
   v.ExpectRecord({});
   v.ExpectDropFile();
   v.ExpectNews({kVictoryNews});
+}
+
+// A sysop who protects the mansion's files (read-only) still has visits: play only
+// reads them, draws and rooms alike, and leaves them as they were.
+TEST(AdventureRoads, ReadOnlyMansionIsPlayed) {
+  Visit v(Link::Local, {32767, 1, 1, 1}, WalkMansion(), OneGhost());
+  const std::string rooms = v.Fx().ReadFile(v.Fx().Prog("MANSION.DAT")).value_or("");
+  const std::string ghosts = v.Fx().ReadFile(v.Fx().Prog("GHOST.DAT")).value_or("");
+  for (const char* name : {"MANSION.DAT", "GHOST.DAT"})
+    ASSERT_EQ(chmod(v.Fx().Prog(name).c_str(), 0444), 0) << name;
+  v.StartWithoutRoot();
+  ASSERT_TRUE(v.WinAndEnter()) << v.S().ScreenDump();
+  ASSERT_TRUE(v.KeyAt("Enter your command, Joe [N,E,D,G,?] :", "n"));
+  ASSERT_TRUE(v.KeyAt("Enter your command, Joe [S,U,G,?] :", "g"));
+  EXPECT_EQ(v.Exit(), 0);
+  EXPECT_FALSE(v.S().Screen().Contains("Runtime error")) << v.S().ScreenDump();
+  v.ExpectRecord({});
+  v.ExpectDropFile();
+  v.ExpectNews({kVictoryNews});
+  EXPECT_EQ(v.Fx().ReadFile(v.Fx().Prog("MANSION.DAT")).value_or(""), rooms);
+  EXPECT_EQ(v.Fx().ReadFile(v.Fx().Prog("GHOST.DAT")).value_or(""), ghosts);
 }
 
 TEST(AdventureRoads, GhostInTheFirstRoomIsMetBeforeAnyPromptAndLeftAlone) {
