@@ -195,6 +195,23 @@ std::string ResolveExisting(const std::string& path) {
   return found.empty() ? path : dir + found;
 }
 
+std::string FollowLinks(const std::string& path) {
+  // The system's own limit on links followed in one lookup.
+  constexpr int kMaxLinks = 40;
+  std::string current = path;
+  for (int followed = 0;; ++followed) {
+    struct stat st {};
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    if (followed == kMaxLinks) RunError(DosErrorFromErrno(ELOOP));
+    char target[4096];
+    const ssize_t n = readlink(current.c_str(), target, sizeof target);
+    if (n < 0) FailErrno();
+    if (size_t(n) == sizeof target) RunError(DosErrorFromErrno(ENAMETOOLONG));
+    const std::string link(target, size_t(n));
+    current = !link.empty() && link[0] == '/' ? link : DirPart(current) + link;
+  }
+}
+
 bool FileExists(const std::string& path) {
   if (path.empty()) return false;
   return IsRegular(ResolveExisting(path));
@@ -317,7 +334,7 @@ void ChangeDir(const std::string& dir) {
 }
 
 void WriteFileAtomic(const std::string& path, const std::string& contents) {
-  const std::string target = ResolveExisting(path);
+  const std::string target = FollowLinks(ResolveExisting(path));
   std::string temp = DirPart(target) + "." + BasePart(target) + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) FailErrno();

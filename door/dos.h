@@ -19,6 +19,12 @@ int DosErrorFromErrno(int err);
 // case when the exact name is absent; the path unchanged when nothing matches.
 std::string ResolveExisting(const std::string& path);
 
+// The file that a path reaches through symbolic links in its last component: the
+// path itself when that is no link or does not exist, else the link's target
+// (relative targets taken from the link's directory), followed again while it is a
+// link. A file replaced there stays the file that others read through the link.
+std::string FollowLinks(const std::string& path);
+
 // A plain file of that name exists (no directory); false for an empty name.
 bool FileExists(const std::string& path);
 
@@ -53,7 +59,8 @@ void DeleteFile(const std::string& path);
 // Changes the current directory.
 void ChangeDir(const std::string& dir);
 
-// Replaces path with contents in one rename (temporary file in the same directory).
+// Replaces path with contents in one rename (temporary file in the same directory);
+// a link is followed first, so its target is replaced, not the link.
 void WriteFileAtomic(const std::string& path, const std::string& contents);
 
 // How a record is read: just to be read (a read-only file will do), or to be

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "door/door.h"
 #include "door/dos.h"
@@ -120,6 +123,56 @@ TEST_F(DosTest, AtomicWriteReplacesInPlaceKeepingTheFoundName) {
   EXPECT_FALSE(FileExists(dir_ + "INFO.3") && ResolveExisting(dir_ + "INFO.3") != dir_ + "info.3");
   WriteFileAtomic(dir_ + "FRESH", "x");
   EXPECT_EQ(Read("FRESH"), "x");
+}
+
+// A file reached through links is replaced where the links lead: the links stay
+// links, and whoever reads through them sees the new contents.
+TEST_F(DosTest, AtomicWriteThroughALinkReplacesItsTarget) {
+  const struct {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Links;  // name -> target, in order made
+    const char* Written;                                     // the name written to
+    const char* Target;                                      // where the contents land
+  } cases[] = {
+      {"relative", {{"INFO.1", "nodes/info.txt"}}, "INFO.1", "nodes/info.txt"},
+      {"absolute", {{"INFO.1", "@nodes/info.txt"}}, "INFO.1", "nodes/info.txt"},
+      {"from the link's directory", {{"nodes/INFO.1", "../real/info.txt"}}, "nodes/INFO.1",
+       "real/info.txt"},
+      {"a chain of two", {{"nodes/hop", "../real/info.txt"}, {"INFO.1", "nodes/hop"}}, "INFO.1",
+       "real/info.txt"},
+      {"found without regard to case", {{"info.1", "nodes/info.txt"}}, "INFO.1", "nodes/info.txt"},
+      {"dangling: the target is made", {{"INFO.1", "nodes/new.txt"}}, "INFO.1", "nodes/new.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::system(("rm -rf '" + dir_ + "'*").c_str());
+    ASSERT_EQ(mkdir((dir_ + "nodes").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir_ + "real").c_str(), 0755), 0);
+    Write("nodes/info.txt", "old");
+    Write("real/info.txt", "old");
+    std::vector<std::string> linkNames;
+    for (const auto& [name, target] : c.Links) {
+      const std::string to = target[0] == '@' ? dir_ + target.substr(1) : target;
+      ASSERT_EQ(symlink(to.c_str(), (dir_ + name).c_str()), 0) << name;
+      linkNames.push_back(name);
+    }
+    WriteFileAtomic(dir_ + c.Written, "new\r\n");
+    EXPECT_EQ(Read(c.Target), "new\r\n");
+    EXPECT_EQ(Read(c.Links.back().first), "new\r\n");  // through the links
+    for (const std::string& name : linkNames) {
+      struct stat st {};
+      ASSERT_EQ(lstat((dir_ + name).c_str(), &st), 0) << name;
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << name << " is no longer a link";
+    }
+    EXPECT_EQ(FollowLinks(dir_ + "nodes/info.txt"), dir_ + "nodes/info.txt");
+  }
+}
+
+TEST_F(DosTest, LinksThatLoopEndWithTheSystemsError) {
+  ASSERT_EQ(symlink("B", (dir_ + "A").c_str()), 0);
+  ASSERT_EQ(symlink("A", (dir_ + "B").c_str()), 0);
+  EXPECT_EXIT(WriteFileAtomic(dir_ + "A", "x"), ::testing::ExitedWithCode(ELOOP),
+              "Runtime error 040");
 }
 
 TEST_F(DosTest, MasksMatchWithoutRegardToCase) {

@@ -81,6 +81,37 @@ TEST_F(ModuleListTest, UninstallReplacesTheListKeepingItsMode) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// A list reached through a link (the host keeps it elsewhere) is written back, or
+// deleted, where the link leads; the link stays, and the temporary copy is made and
+// removed beside the real list.
+TEST_F(ModuleListTest, UninstallThroughALinkChangesTheListItLeadsTo) {
+  const struct {
+    const char* Name;
+    std::string Existing;
+    const char* After;  // null: the real list is deleted
+  } cases[] = {
+      {"lines kept", std::string("/bbs/a\r\n") + kCommand + "\r\n" + kName + "\r\n", "/bbs/a\r\n"},
+      {"nothing kept", std::string(kCommand) + "\r\n" + kName + "\r\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::system(("rm -rf '" + dir_ + "'*").c_str());
+    ASSERT_EQ(mkdir((dir_ + "kaxo").c_str(), 0755), 0);
+    Write("kaxo/3rdparty.lst", c.Existing);
+    ASSERT_EQ(symlink("kaxo/3rdparty.lst", List().c_str()), 0);
+    UninstallModule(List(), kCommand, kName);
+    struct stat st {};
+    ASSERT_EQ(lstat(List().c_str(), &st), 0) << c.Name;
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.Name << ": the link was replaced";
+    if (c.After) {
+      EXPECT_EQ(Read("kaxo/3rdparty.lst"), c.After) << c.Name;
+    } else {
+      EXPECT_FALSE(Exists("kaxo/3rdparty.lst")) << c.Name;
+    }
+    EXPECT_FALSE(Exists("kaxo/3RDPARTY.XXX")) << c.Name;
+    EXPECT_FALSE(Exists("3RDPARTY.XXX")) << c.Name;
+  }
+}
+
 TEST_F(ModuleListTest, UninstallComparesLinesExactly) {
   const std::string upper = "/OPT/DOORS/GLMR/GLMR /TKAXO /N* /P/BBS/KAXO/";
   const std::string spaced = std::string(kName) + " ";

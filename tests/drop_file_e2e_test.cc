@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -117,6 +118,30 @@ TEST_P(NoTimeLeft, EndsWithTheTimeLimitAtTheFirstCheck) {
   ASSERT_EQ(lines.size(), 14u);
   EXPECT_EQ(lines[4], "0");
   EXPECT_EQ(fx.PlayerRecord(1), record);
+}
+
+// The drop file may be a link to where the host keeps it: the 14 lines are written
+// back to that file, the link stays, and no temporary file is left beside either.
+TEST(DropFileE2e, DropFileReachedThroughALinkIsWrittenBackWhereItLeads) {
+  HostFixture fx;
+  WriteLocalVisit(fx, "30");
+  std::filesystem::create_directory(fx.Host("nodes"));
+  std::filesystem::rename(fx.Host("INFO.1"), fx.Host("nodes/info.1"));
+  std::filesystem::create_symlink("nodes/info.1", fx.Host("INFO.1"));
+  PtySession session(fx.RunOptions({"/N1", "/P" + fx.HostDir()}));
+  ASSERT_TRUE(session.WaitFor("Enter your choice, Joe: [R]")) << session.ScreenDump();
+  ASSERT_TRUE(session.Type("R"));
+  EXPECT_EQ(session.WaitExit(15s), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(fx.Host("INFO.1")));
+  const std::vector<std::string> lines =
+      SplitCrlf(fx.ReadFile(fx.Host("nodes/info.1")).value_or(""));
+  ASSERT_EQ(lines.size(), 14u);
+  // Written back, not as read: colour is 2 and the names come in the kit's form.
+  EXPECT_EQ(lines[1], "2");
+  EXPECT_EQ(lines[6], "Joe");
+  EXPECT_EQ(lines[7], "Tester");
+  EXPECT_EQ(fx.ListDir(fx.Host("nodes")), std::vector<std::string>{"info.1"});
+  EXPECT_EQ(fx.ListDir(fx.HostDir()), (std::vector<std::string>{"INFO.1", "PLAYER.DAT", "nodes"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Minutes, NoTimeLeft,
