@@ -1,6 +1,7 @@
 // The drop file written back by the real binary when a visit is cut short.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/without_root.h"
 
 using namespace std::chrono_literals;
 
@@ -143,6 +145,52 @@ TEST(DropFileE2e, DropFileReachedThroughALinkIsWrittenBackWhereItLeads) {
   EXPECT_EQ(fx.ListDir(fx.Host("nodes")), std::vector<std::string>{"info.1"});
   EXPECT_EQ(fx.ListDir(fx.HostDir()), (std::vector<std::string>{"INFO.1", "PLAYER.DAT", "nodes"}));
 }
+
+// A drop file that cannot be read, or holds no line at all, hands over no player:
+// the visit ends with the message, reads and saves no record, and leaves the file
+// exactly as it was (an empty file would otherwise play record 0, another player's).
+struct NoPlayerCase {
+  const char* Name;
+  const char* Bytes;
+  bool Unreadable;
+};
+
+void PrintTo(const NoPlayerCase& c, std::ostream* os) { *os << c.Name; }
+
+class NoPlayerHandedOver : public ::testing::TestWithParam<NoPlayerCase> {};
+
+TEST_P(NoPlayerHandedOver, EndsWithTheMessageAndTouchesNothing) {
+  const NoPlayerCase& c = GetParam();
+  HostFixture fx;
+  WriteLocalVisit(fx, "30");
+  fx.WriteFile(fx.Host("INFO.1"), c.Bytes);
+  const mode_t mode = c.Unreadable ? 0 : 0644;
+  ASSERT_EQ(chmod(fx.Host("INFO.1").c_str(), mode), 0);
+  std::vector<std::string> records;
+  for (int k = 0; k < 3; ++k) records.push_back(fx.PlayerRecord(k));
+  ASSERT_TRUE(HandTreeToUnprivileged(fx.Root()));
+  PtyOptions options = fx.RunOptions({"/N1", "/P" + fx.HostDir()});
+  options.WithoutRoot = true;
+  PtySession session(options);
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitFor("The INFO.* file was Not found!")) << session.ScreenDump();
+  EXPECT_EQ(session.WaitExit(15s), 0);
+  EXPECT_EQ(session.Bytes().find("Gloomry"), std::string::npos) << "the visit went on";
+  struct stat st {};
+  ASSERT_EQ(stat(fx.Host("INFO.1").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, mode);
+  ASSERT_EQ(chmod(fx.Host("INFO.1").c_str(), 0644), 0);  // readable again, by any user
+  EXPECT_EQ(fx.ReadFile(fx.Host("INFO.1")).value_or("<missing>"), c.Bytes);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(fx.PlayerRecord(k), records[k]) << "record " << k;
+  EXPECT_EQ(fx.ListDir(fx.HostDir()), (std::vector<std::string>{"INFO.1", "PLAYER.DAT"}));
+  EXPECT_FALSE(fx.Exists(fx.Prog("GLMR.DAT"))) << "no visit recorded";
+}
+
+INSTANTIATE_TEST_SUITE_P(DropFiles, NoPlayerHandedOver,
+                         ::testing::Values(NoPlayerCase{"Unreadable", "1\r\n3\r\n", true},
+                                           NoPlayerCase{"Empty", "", false},
+                                           NoPlayerCase{"OnlyCtrlZ", "\x1a", false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(Minutes, NoTimeLeft,
                          ::testing::Values(NoTimeCase{"MinusFive", "-5", false},
