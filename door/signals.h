@@ -1,4 +1,4 @@
-// The termination signals (SIGHUP, SIGTERM): their handlers only set a flag and
+// The termination signals (SIGHUP, SIGTERM, SIGINT): their handlers only set a flag and
 // wake the kit's waits through a pipe, so a signal arriving just before a poll
 // is not missed.
 #pragma once

@@ -35,8 +35,10 @@ std::vector<std::string> SplitCrlf(const std::string& text) {
 TEST(DropFileE2e, VisitEndedByTheCallerStillWritesTheDropFileBack) {
   const struct {
     const char* Name;
-    bool Hangup;  // else SIGTERM, as a host sends after a hang-up
-  } cases[] = {{"carrier lost", true}, {"terminated", false}};
+    int Signal;  // 0: the terminal hangs up
+  } cases[] = {{"carrier lost", 0},
+               {"terminated", SIGTERM},  // as a host sends after a hang-up
+               {"interrupted", SIGINT}};  // Ctrl-C on the host's console, kill -INT
   for (const auto& c : cases) {
     HostFixture fx;
     // Port 1 with the driver layer: the caller is on the program's standard input/output.
@@ -52,12 +54,14 @@ TEST(DropFileE2e, VisitEndedByTheCallerStillWritesTheDropFileBack) {
     options.Directory = fx.Root();
     PtySession session(options);
     ASSERT_TRUE(session.WaitFor("Enter your choice")) << c.Name << "\n" << session.ScreenDump();
-    if (c.Hangup) {
+    if (c.Signal == 0) {
       session.Hangup();
     } else {
-      session.Signal(SIGTERM);
+      session.Signal(c.Signal);
     }
     EXPECT_EQ(session.WaitExit(15s), 0) << c.Name;
+    EXPECT_NE(fx.ReadFile(fx.Prog("GLMR.LOG")).value_or("").find("Aborted Port!"), std::string::npos)
+        << c.Name << ": the door-log line";
 
     const std::vector<std::string> lines = SplitCrlf(fx.ReadFile(fx.Host("INFO.1")).value_or(""));
     ASSERT_EQ(lines.size(), 14u) << c.Name;
@@ -74,6 +78,26 @@ TEST(DropFileE2e, VisitEndedByTheCallerStillWritesTheDropFileBack) {
     EXPECT_EQ(fx.ListDir(fx.HostDir()), (std::vector<std::string>{"INFO.1", "PLAYER.DAT"}))
         << c.Name << ": no temporary file left";
   }
+}
+
+// SIGQUIT keeps its default: the process ends by the signal at once, and nothing is
+// written back.
+TEST(DropFileE2e, QuitSignalKeepsItsDefault) {
+  HostFixture fx;
+  fx.WriteInfo(1, {"1", "3", "RIP NO", "FAIRY NO", "30", "Bob", "BOB", "SMITH", "1", "38400",
+                   "38400", "FOSSIL", "TRUE", "CLEAN MODE ON"});
+  fx.MakePlayerFile(3);
+  fx.WriteMansion({{1, RoomSpec{"Hall", {"A dusty hall."}, {0, 0, 0, 0, 0, 0}}}});
+  fx.WriteGhosts({{1, GhostSpec{"Wisp", 1, 5}}});
+  const std::string info = fx.ReadFile(fx.Host("INFO.1")).value_or("");
+  PtyOptions options;
+  options.Argv = {fx.Program(), "/N1", "/P" + fx.HostDir()};
+  options.Directory = fx.Root();
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitFor("Enter your choice")) << session.ScreenDump();
+  ASSERT_TRUE(session.Signal(SIGQUIT));
+  EXPECT_EQ(session.WaitExit(15s), PtySession::SignalStatus(SIGQUIT));
+  EXPECT_EQ(fx.ReadFile(fx.Host("INFO.1")).value_or(""), info);
 }
 
 // A local visit's drop file with the given minutes left, and its mansion.

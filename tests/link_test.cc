@@ -608,6 +608,7 @@ TEST(RemoteOutput, NothingSentAfterATerminationSignal) {
   } cases[] = {
       {"SIGHUP, then the flush before a key wait", SIGHUP, false},
       {"SIGTERM, then the exit chain", SIGTERM, true},
+      {"SIGINT, then the exit chain", SIGINT, true},
   };
   for (const auto& c : cases) {
     EXPECT_EXIT(
