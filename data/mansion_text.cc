@@ -5,7 +5,7 @@
 #include <deque>
 #include <optional>
 
-#include "door/cp437.h"
+#include "door/door.h"
 
 namespace {
 

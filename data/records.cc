@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "door/dos.h"
+#include "door/door.h"
 
 const char* const RoomFileName = "MANSION.DAT";
 const char* const GhostFileName = "GHOST.DAT";

@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "door/door.h"
-#include "door/dos.h"
 
 const char* const VisitFileName = "GLMR.DAT";
 

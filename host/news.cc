@@ -2,7 +2,6 @@
 #include "host/news.h"
 
 #include "door/door.h"
-#include "door/dos.h"
 
 const char* const NewsSeparator = "`.                                `2-`0=`2-`0=`2-`0=`2-";
 

@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "door/door.h"
-#include "door/dos.h"
-#include "door/io.h"
-#include "door/link.h"
-#include "door/session.h"
-#include "door/signals.h"
+#include "door/files/dos.h"
+#include "door/links/link.h"
+#include "door/links/signals.h"
+#include "door/screen/io.h"
+#include "door/session/session.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
 

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "data/mansion_text.h"
-#include "door/cp437.h"
-#include "door/dos.h"
+#include "door/door.h"
 #include "host/player_record.h"
 
 namespace {

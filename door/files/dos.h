@@ -1,0 +1,100 @@
+// File and directory services with the platform's error numbers. Every failure
+// of an open, read, write, seek, close or delete ends the program through
+// RunError, which runs the exit chain; callers never see a failed operation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Ends the program with "Runtime error NNN" and that number as exit status.
+[[noreturn]] void RunError(int code);
+
+// What the file layer reaches above itself, put in place by the kit before main
+// runs (tests may put fakes here): ShowError shows a run-time error's text before
+// it is logged; WriteLine writes one of CopyFileTo's lines. Until then the text
+// goes to standard error and the lines nowhere.
+struct FilePorts {
+  void (*ShowError)(const std::string& text);
+  void (*WriteLine)(const std::string& text);
+};
+FilePorts& FilePortsInUse();
+
+// The error number of a failed system call's errno.
+int DosErrorFromErrno(int err);
+
+// The path of an existing file, matching the last component without regard to
+// case when the exact name is absent; the path unchanged when nothing matches.
+std::string ResolveExisting(const std::string& path);
+
+// The file that a path reaches through symbolic links in its last component: the
+// path itself when that is no link or does not exist, else the link's target
+// (relative targets taken from the link's directory), followed again while it is a
+// link. A file replaced there stays the file that others read through the link.
+std::string FollowLinks(const std::string& path);
+
+// A plain file of that name exists (no directory); false for an empty name.
+bool FileExists(const std::string& path);
+
+// Nothing for an empty name. deleteFirst removes the file before writing. The
+// line and CR LF go out in one write on a file opened for appending.
+void AppendLine(const std::string& path, const std::string& line, bool deleteFirst);
+
+// Calls each line of a text file in order (CR LF or LF; Ctrl-Z ends the file; each
+// line cut at 255 characters) until fn gives false. A missing file has no lines; an
+// existing empty file has one empty line.
+void ForEachLine(const std::string& path, const std::function<bool(const std::string&)>& fn);
+
+// Line n counted from 1; empty when the file is missing or shorter.
+std::string ReadLineAt(const std::string& path, int n);
+
+// 0 for a missing file; an existing empty file counts one line.
+int CountLines(const std::string& path);
+
+// Up to maxLines lines of a text file (for files that must exist: RunError 2 otherwise).
+std::vector<std::string> ReadTextFile(const std::string& path, size_t maxLines);
+
+// Every file matching the mask's last component (* and ? wildcards, any case).
+void DeleteFiles(const std::string& mask);
+
+// Copies every file matching mask to dest (a file name, or a directory ending in
+// "/"), writing "Copying " source " to " destination on the local screen.
+void CopyFileTo(const std::string& mask, const std::string& dest);
+
+// Deletes one existing file.
+void DeleteFile(const std::string& path);
+
+// Changes the current directory.
+void ChangeDir(const std::string& dir);
+
+// Replaces path with contents in one rename (temporary file in the same directory);
+// a link is followed first, so its target is replaced, not the link.
+void WriteFileAtomic(const std::string& path, const std::string& contents);
+
+// How a record is read: just to be read (a read-only file will do), or to be
+// written back later, so that a file that cannot take the write fails already here.
+enum class RecordRead { Only, ForUpdate };
+
+// Fixed-record files: open the existing file, one positioned transfer, close. A
+// read opens it for reading (or reading and writing, for an update), a write for
+// reading and writing. A short read ends with 100, a short write with 101.
+void ReadRecord(const std::string& path, int64_t index, size_t size, void* buffer,
+                RecordRead mode = RecordRead::Only);
+void WriteRecord(const std::string& path, int64_t index, size_t size, const void* buffer);
+
+// Size in bytes of an existing file, opened for reading (RunError when it cannot be opened).
+uint64_t FileSize(const std::string& path);
+
+// Creates (or empties) a file.
+void CreateEmptyFile(const std::string& path);
+
+// The file's modification date in local time. False when it has none (missing).
+bool FileDate(const std::string& path, int& year, int& month, int& day);
+
+// Today's date on the local clock.
+void Today(int& year, int& month, int& day);
+
+// The absolute form of a path (relative ones against the current directory).
+std::string AbsolutePath(const std::string& path);

@@ -1,0 +1,280 @@
+// Key waits from the caller and the local keyboard, the time and inactivity
+// limits, the sysop's keys and the kit's forced endings.
+#include <poll.h>
+
+#include <cerrno>
+
+#include "door/base/ending.h"
+#include "door/base/helpers.h"
+#include "door/links/link.h"
+#include "door/links/signals.h"
+#include "door/screen/io.h"
+#include "door/screen/output.h"
+#include "door/session/caller.h"
+#include "door/session/console.h"
+#include "door/session/keys.h"
+#include "door/session/session.h"
+
+namespace {
+
+// How long a lone ESC waits for the rest of a sequence (networks split them).
+constexpr int64_t kEscapeWaitMs = 250;
+// How often writing looks at the line for a hang-up nobody signalled (a key wait
+// looks every time).
+constexpr int64_t kCarrierProbeMs = 500;
+// How often a wait reads the modem lines of a serial link.
+constexpr int64_t kCarrierWatchMs = 1000;
+
+bool EndingStarted = false;
+bool HaveSecondCode = false;  // the scan code of an extended key is due
+uint8_t SecondCode = 0;
+int64_t LastProbe = 0;
+
+bool Limited() { return DoorIsActive() && DoorConnected(); }
+
+bool RemoteInput() {
+  return CallerLink() && !CallerGone() && DoorIsActive() && !DoorIsLocal();
+}
+
+// A hang-up the line shows without a signal or a failed write: poll reports it
+// at once (a TCP caller's close as the peer's half close), and a serial line's DCD.
+bool LineLooksGone(Link& link) {
+  if (link.WatchesCarrier() && !link.CarrierDetect()) return true;
+  if (link.InputFd() < 0) return false;
+  pollfd fd{link.InputFd(), POLLIN | POLLRDHUP, 0};
+  if (poll(&fd, 1, 0) <= 0) return false;
+  return (fd.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+[[noreturn]] void TimeLimitEnding() { ForcedEnding("(*** Time limit exceeded ***)", 3); }
+
+[[noreturn]] void CallerLostEnding(const char* message, int seconds) {
+  MarkCallerGone();
+  ForcedEnding(message, seconds);
+}
+
+// The time limit and the carrier, before a key wait or a character written.
+void CheckLimits(int64_t now, bool beforeWait) {
+  const Deadline limit = TimeLimitDeadline();
+  if (limit && now >= *limit) TimeLimitEnding();
+  if (TerminationSignalled() || (CallerLink() && CallerGone()))
+    CallerLostEnding(kCarrierDroppedText, 5);
+  if (RemoteInput() && (beforeWait || now - LastProbe >= kCarrierProbeMs)) {
+    LastProbe = now;
+    if (LineLooksGone(*CallerLink())) CallerLostEnding(kCarrierDroppedText, 5);
+  }
+}
+
+// A termination signal during a key wait: the caller is gone; a sysop run just ends.
+[[noreturn]] void SignalledDuringWait() {
+  DrainSignalWake();
+  if (Limited()) CallerLostEnding(kAbortedPortText, 3);
+  DoorExit(0);
+}
+
+Deadline Nearest(Deadline a, Deadline b) {
+  if (!a) return b;
+  if (!b) return a;
+  return *a < *b ? a : b;
+}
+
+struct WaitedKey {
+  KeyEvent Event;
+  bool FromLocal = false;
+};
+
+// Takes the next key of one decoder, or notes when its ESC wait runs out.
+bool TakeKey(KeyDecoder& decoder, Deadline& escDeadline, int64_t now, KeyEvent& ev) {
+  ev = decoder.Next();
+  if (ev.Kind == KeyKind::Partial) {
+    if (!escDeadline) escDeadline = now + kEscapeWaitMs;
+    if (now < *escDeadline) return false;
+    escDeadline.reset();
+    ev = decoder.Expire();
+  } else {
+    escDeadline.reset();
+  }
+  return ev.Kind == KeyKind::Char || ev.Kind == KeyKind::Extended;
+}
+
+// Waits in poll for a key from the caller (remote) and the local keyboard, with
+// the time and inactivity limits when limits is set.
+WaitedKey WaitForKey(bool limits) {
+  Deadline remoteEsc;
+  Deadline localEsc;
+  for (;;) {
+    const bool remote = RemoteInput();
+    const int keyboard = LocalKeyboardFd();
+    int64_t now = MonotonicMs();
+    KeyEvent ev;
+    if (remote && TakeKey(RemoteKeyDecoder(), remoteEsc, now, ev)) return {ev, false};
+    if (TakeKey(LocalKeyDecoder(), localEsc, now, ev)) return {ev, true};
+    if (TerminationSignalled()) SignalledDuringWait();
+
+    Deadline deadline = Nearest(remote ? remoteEsc : std::nullopt, localEsc);
+    if (limits) {
+      const Deadline limit = TimeLimitDeadline();
+      if (limit && now >= *limit) TimeLimitEnding();
+      const Deadline idle = InactivityDeadline();
+      if (idle && now >= *idle) ForcedEnding("Keyboard Timeout!", 1);
+      deadline = Nearest(deadline, Nearest(limit, idle));
+    }
+    Link* link = remote ? CallerLink() : nullptr;
+    if (link && link->WatchesCarrier()) deadline = Nearest(deadline, now + kCarrierWatchMs);
+    if (!link && keyboard < 0 && !deadline) {
+      // Nothing can ever deliver a key: leave rather than wait for ever.
+      DoorExit(0);
+    }
+
+    pollfd fds[3] = {{SignalWakeFd(), POLLIN, 0},
+                     {link ? link->InputFd() : -1, POLLIN, 0},
+                     {keyboard, POLLIN, 0}};
+    int timeout = -1;
+    if (deadline) {
+      const int64_t left = *deadline - now;
+      timeout = left <= 0 ? 0 : left > 86400000 ? 86400000 : int(left);
+    }
+    const int r = poll(fds, 3, timeout);
+    if (r < 0 && errno != EINTR) ForcedEnding("**** Async Error :" + IntToStr(errno), 5);
+    if (r < 0) continue;  // a signal: its flag is looked at above
+    if (TerminationSignalled()) SignalledDuringWait();
+    if (link) {
+      if (fds[1].revents & POLLIN) {
+        std::string data;
+        int error = 0;
+        const LinkStatus status = link->Read(data, error);
+        if (status == LinkStatus::Gone) CallerLostEnding(kAbortedPortText, 3);
+        if (status == LinkStatus::Failed) ForcedEnding("**** Async Error :" + IntToStr(error), 5);
+        RemoteKeyDecoder().Feed(data);
+      } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        CallerLostEnding(kAbortedPortText, 3);
+      }
+      if (link->WatchesCarrier() && !link->CarrierDetect()) CallerLostEnding(kAbortedPortText, 3);
+    }
+    if (keyboard >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
+      ReadLocalKeyboard();
+  }
+}
+
+// The sysop's function keys during a key wait; true when the key was taken.
+struct SysopKey {
+  uint8_t Scan;
+  void (*Action)();
+};
+
+void AddMinute() { MinutesLeft = SatAdd32(MinutesLeft, 1); }
+void TakeMinute() { MinutesLeft = SatAdd32(MinutesLeft, -1); }
+void KickOff() { ForcedEnding("**** Kicked off by Sysop ****!", 1); }
+void NoAction() {}  // the status line and chat of other kits: not kept here
+
+const SysopKey kSysopKeys[] = {
+    {ScanF1, NoAction}, {ScanF2, NoAction},  {ScanF3, NoAction},   {ScanF4, NoAction},
+    {ScanF5, NoAction}, {ScanF6, NoAction},  {ScanF7, AddMinute},  {ScanF8, TakeMinute},
+    {ScanF9, NoAction}, {ScanF10, KickOff},
+};
+
+bool TakeSysopKey(uint8_t scan) {
+  for (const SysopKey& k : kSysopKeys) {
+    if (k.Scan == scan) {
+      k.Action();
+      return true;
+    }
+  }
+  return false;
+}
+
+uint8_t Deliver(const KeyEvent& ev) {
+  if (ev.Kind == KeyKind::Extended) {
+    HaveSecondCode = true;
+    SecondCode = ev.Code;
+    return 0;
+  }
+  return ev.Code;
+}
+
+char UpperAscii(uint8_t c) { return char(c >= 'a' && c <= 'z' ? c - 32 : c); }
+
+}  // namespace
+
+bool EndingInProgress() { return EndingStarted; }
+
+void DoorCheckLimits() {
+  if (EndingStarted || !Limited()) return;
+  CheckLimits(MonotonicMs(), false);
+}
+
+uint8_t DoorReadKey() {
+  if (HaveSecondCode) {
+    HaveSecondCode = false;
+    return SecondCode;
+  }
+  DoorFlush();
+  const bool limits = Limited();
+  if (limits) CheckLimits(MonotonicMs(), true);
+  for (;;) {
+    const WaitedKey key = WaitForKey(limits);
+    if (key.FromLocal && limits && key.Event.Kind == KeyKind::Extended && TakeSysopKey(key.Event.Code))
+      continue;
+    NoteKeyPressed();
+    return Deliver(key.Event);
+  }
+}
+
+uint8_t ReadLocalKey() {
+  if (HaveSecondCode) {
+    HaveSecondCode = false;
+    return SecondCode;
+  }
+  DoorFlush();
+  for (;;) {
+    const WaitedKey key = WaitForKey(false);
+    if (key.FromLocal) return Deliver(key.Event);
+  }
+}
+
+char DoorPromptKey(char def, const std::string& allowed, const std::string& prompt) {
+  if (!prompt.empty()) DoorWrite(prompt);
+  const std::string keys = UpperStr(allowed);
+  char answer = 0;
+  for (;;) {
+    const uint8_t key = DoorReadKey();
+    if (key == 0) {
+      DoorReadKey();  // the scan code of a cursor or function key: never a letter
+      continue;
+    }
+    if (key == '\r' && def != ' ') {
+      answer = UpperAscii(uint8_t(def));
+      break;
+    }
+    const char upper = UpperAscii(key);
+    if (keys.find(upper) != std::string::npos) {
+      answer = upper;
+      break;
+    }
+  }
+  if (!prompt.empty()) DoorWriteLn("");
+  return answer;
+}
+
+void ForcedEnding(const std::string& message, int seconds) {
+  if (EndingStarted) DoorExit(0);  // an ending inside an ending: straight out
+  EndingStarted = true;
+  InstallSignalHandling();
+  // A signal already seen brought this ending about; one from now on cuts its wait.
+  DrainSignalWake();
+  FlushMarkupOutput();  // gathered text goes where it was meant to, before the target changes
+  int error = 0;
+  FlushRemote(error);  // nothing once the caller is gone
+  OutputTarget = LocalOnly;
+  if (CursorColumn() > 1) LocalSend("\r\n");
+  LocalSend("\r\n");
+  SetColourPair(0, 15);
+  LocalSend(message);
+  LocalSend("\r\n\r\n");
+  LocalTerminalFlush();
+  DoorLogLine(message);
+  PauseForEnding(seconds);
+  DoorExit(0);
+}
+
+void DoorFatal(const std::string& message, int seconds) { ForcedEnding(message, seconds); }
