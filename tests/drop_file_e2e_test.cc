@@ -80,26 +80,6 @@ TEST(DropFileE2e, VisitEndedByTheCallerStillWritesTheDropFileBack) {
   }
 }
 
-// SIGQUIT keeps its default: the process ends by the signal at once, and nothing is
-// written back.
-TEST(DropFileE2e, QuitSignalKeepsItsDefault) {
-  HostFixture fx;
-  fx.WriteInfo(1, {"1", "3", "RIP NO", "FAIRY NO", "30", "Bob", "BOB", "SMITH", "1", "38400",
-                   "38400", "FOSSIL", "TRUE", "CLEAN MODE ON"});
-  fx.MakePlayerFile(3);
-  fx.WriteMansion({{1, RoomSpec{"Hall", {"A dusty hall."}, {0, 0, 0, 0, 0, 0}}}});
-  fx.WriteGhosts({{1, GhostSpec{"Wisp", 1, 5}}});
-  const std::string info = fx.ReadFile(fx.Host("INFO.1")).value_or("");
-  PtyOptions options;
-  options.Argv = {fx.Program(), "/N1", "/P" + fx.HostDir()};
-  options.Directory = fx.Root();
-  PtySession session(options);
-  ASSERT_TRUE(session.WaitFor("Enter your choice")) << session.ScreenDump();
-  ASSERT_TRUE(session.Signal(SIGQUIT));
-  EXPECT_EQ(session.WaitExit(15s), PtySession::SignalStatus(SIGQUIT));
-  EXPECT_EQ(fx.ReadFile(fx.Host("INFO.1")).value_or(""), info);
-}
-
 // A local visit's drop file with the given minutes left, and its mansion.
 void WriteLocalVisit(const HostFixture& fx, const std::string& minutes) {
   fx.WriteInfo(1, {"1", "3", "RIP NO", "FAIRY NO", minutes, "Joe", "JOE", "TESTER", "0", "38400",
@@ -107,6 +87,19 @@ void WriteLocalVisit(const HostFixture& fx, const std::string& minutes) {
   fx.MakePlayerFile(3);
   fx.WriteMansion({{1, RoomSpec{"Hall", {"A dusty hall."}, {0, 0, 0, 0, 0, 0}}}});
   fx.WriteGhosts({{1, GhostSpec{"Wisp", 1, 5}}});
+}
+
+// SIGQUIT keeps its default: the process ends by the signal at once, and nothing is
+// written back.
+TEST(DropFileE2e, QuitSignalKeepsItsDefault) {
+  HostFixture fx;
+  WriteLocalVisit(fx, "30");
+  const std::string info = fx.ReadFile(fx.Host("INFO.1")).value_or("");
+  PtySession session(fx.RunOptions({"/N1", "/P" + fx.HostDir()}));
+  ASSERT_TRUE(session.WaitFor("Enter your choice")) << session.ScreenDump();
+  ASSERT_TRUE(session.Signal(SIGQUIT));
+  EXPECT_EQ(session.WaitExit(15s), PtySession::SignalStatus(SIGQUIT));
+  EXPECT_EQ(fx.ReadFile(fx.Host("INFO.1")).value_or(""), info);
 }
 
 // Minutes left that leave no time: the time-limit ending at the first check, however
