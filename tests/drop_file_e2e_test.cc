@@ -60,8 +60,12 @@ TEST(DropFileE2e, VisitEndedByTheCallerStillWritesTheDropFileBack) {
       session.Signal(c.Signal);
     }
     EXPECT_EQ(session.WaitExit(15s), 0) << c.Name;
-    EXPECT_NE(fx.ReadFile(fx.Prog("GLMR.LOG")).value_or("").find("Aborted Port!"), std::string::npos)
-        << c.Name << ": the door-log line";
+    // The carrier-loss ending's line: "Aborted Port!" when the end came during the
+    // key wait, the other when it came just before it.
+    const std::string log = fx.ReadFile(fx.Prog("GLMR.LOG")).value_or("");
+    EXPECT_TRUE(log.find(" Aborted Port!\r\n") != std::string::npos ||
+                log.find(" Carrier Dropped, returning to BBS.\r\n") != std::string::npos)
+        << c.Name << ": the door-log line\n" << log;
 
     const std::vector<std::string> lines = SplitCrlf(fx.ReadFile(fx.Host("INFO.1")).value_or(""));
     ASSERT_EQ(lines.size(), 14u) << c.Name;
