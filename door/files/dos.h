@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Ends the program with "Runtime error NNN" and that number as exit status.
@@ -41,6 +42,26 @@ bool FileExists(const std::string& path);
 // Nothing for an empty name. deleteFirst removes the file before writing. The
 // line and CR LF go out in one write on a file opened for appending.
 void AppendLine(const std::string& path, const std::string& line, bool deleteFirst);
+
+// Takes the lines of a text file one at a time; false from Line stops the reading.
+class LineSink {
+ public:
+  virtual bool Line(std::string_view line) = 0;
+
+ protected:
+  ~LineSink() = default;
+};
+
+// Gives each line of a text file in order (CR LF or LF; Ctrl-Z ends the file; each
+// line cut at 255 characters) until the sink gives false, reading the file in fixed
+// blocks: nothing is kept but the line being given. A missing file (or one that is
+// no plain file) has no lines; an existing empty file has one empty line.
+void ScanLines(const std::string& path, LineSink& sink);
+
+// True when a line of the text file, a to z taken in upper case, equals key in
+// upper case (lines as ScanLines gives them; a missing file has none). Reads the
+// file in fixed blocks and compares in place.
+bool TextFileHasLine(const std::string& path, const std::string& key);
 
 // Calls each line of a text file in order (CR LF or LF; Ctrl-Z ends the file; each
 // line cut at 255 characters) until fn gives false. A missing file has no lines; an
@@ -83,6 +104,21 @@ enum class RecordRead { Only, ForUpdate };
 void ReadRecord(const std::string& path, int64_t index, size_t size, void* buffer,
                 RecordRead mode = RecordRead::Only);
 void WriteRecord(const std::string& path, int64_t index, size_t size, const void* buffer);
+
+// Takes the whole records of a fixed-record file one at a time.
+class RecordSink {
+ public:
+  virtual void Record(const uint8_t* bytes) = 0;
+
+ protected:
+  ~RecordSink() = default;
+};
+
+// Every whole record of an existing fixed-record file in order, in one open (for
+// reading, as ReadRecord opens it, so the same files fail), a pass of reads in fixed
+// blocks and one close. A trailing partial record is not given; failures end with
+// the run-time error of the failed step.
+void ScanRecords(const std::string& path, size_t size, RecordSink& sink);
 
 // Size in bytes of an existing file, opened for reading (RunError when it cannot be opened).
 uint64_t FileSize(const std::string& path);

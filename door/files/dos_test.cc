@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "door/files/dos.h"
 #include "door/screen/io.h"
 #include "door/screen/screen_model.h"
+#include "tests/support/without_root.h"
 
 namespace {
 
@@ -227,4 +231,212 @@ TEST_F(DosTest, CopyingTellsEachFileOnTheLocalScreen) {
   EXPECT_EQ(Read("OUT/ONE.XXX"), "1");
   EXPECT_EQ(Read("TWO.XXX"), "1");
   ResetRendererForTest();
+}
+
+namespace {
+
+// The lines of a text as the whole-text reading split them: cut at a Ctrl-Z, CR LF
+// or LF ends, one CR before the LF dropped, each line cut at 255, an empty text
+// one empty line. The block readings must give exactly these.
+std::vector<std::string> ReferenceLines(std::string text) {
+  const size_t eof = text.find('\x1a');
+  if (eof != std::string::npos) text.resize(eof);
+  if (text.empty()) return {""};
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t lf = text.find('\n', start);
+    const size_t end = lf == std::string::npos ? text.size() : lf;
+    size_t stop = end;
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    lines.push_back(text.substr(start, std::min<size_t>(stop - start, 255)));
+    if (lf == std::string::npos) break;
+    start = lf + 1;
+  }
+  return lines;
+}
+
+std::string EscapeForTest(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\x1a') out += "^Z";
+    else out += c;
+  }
+  return out;
+}
+
+bool ReferenceHasLine(const std::string& text, const std::string& key) {
+  for (const std::string& line : ReferenceLines(text))
+    if (UpperStr(line) == UpperStr(key)) return true;
+  return false;
+}
+
+struct CollectLines final : LineSink {
+  std::vector<std::string> Lines;
+  bool Line(std::string_view line) override {
+    Lines.emplace_back(line);
+    return true;
+  }
+};
+
+// Texts whose lines fall on and around the 64 KiB boundary of the block reads: a
+// filler of n bytes, then the interesting bytes.
+std::string Filler(size_t n) {
+  std::string text;
+  while (text.size() + 21 <= n) text += "Filler Line Number 0\r\n";
+  if (text.size() < n) text += std::string(n - text.size() - 1, 'f') + "\n";
+  return text;
+}
+
+}  // namespace
+
+TEST_F(DosTest, BlockReadingsGiveTheLinesOfTheWholeText) {
+  const size_t kBlock = 65536;
+  std::vector<std::string> texts = {
+      "", "\r", "\n", "\r\n", "Ann", "Ann\r", "Ann\r\r\n", "Ann\n\nBob", "\x1a", "\x1a" "Ann\r\n",
+      "Ann\r\nBob\x1a" "Cid\r\n", std::string(300, 'x') + "\r\nnext", "a\rb\r\nc\n\r\n",
+  };
+  // The line "Zed Last" (and its line end) at every offset around the first block's end.
+  for (size_t at = kBlock - 12; at <= kBlock + 2; ++at) {
+    texts.push_back(Filler(at) + "Zed Last\r\nAfter\r\n");
+    texts.push_back(Filler(at) + "Zed Last");
+    texts.push_back(Filler(at) + "zed last\r");
+  }
+  // Long lines running over the boundary, one the key's start, one past the cut.
+  texts.push_back(Filler(kBlock - 100) + "Zed Last" + std::string(300, 'y') + "\r\nZed Last\r\n");
+  texts.push_back(Filler(kBlock - 3) + std::string(2 * kBlock, 'z') + "\nZed Last\n");
+  texts.push_back(Filler(kBlock - 5) + "Zed\x1a" "Last\r\nZed Last\r\n");
+  texts.push_back(std::string(255, 'K') + "\r\n" + std::string(256, 'K') + "\r\n");
+  const std::vector<std::string> keys = {"", "Zed Last", "ZED LAST", "Zed", "Last", "ann", "Bob",
+                                         "Cid", "Ann\r", "After", "next", "b", std::string(255, 'k'),
+                                         std::string(256, 'K'), "x"};
+  for (size_t i = 0; i < texts.size(); ++i) {
+    Write("T.TXT", texts[i]);
+    CollectLines lines;
+    ScanLines(dir_ + "T.TXT", lines);
+    EXPECT_EQ(lines.Lines, ReferenceLines(texts[i])) << "text " << i;
+    for (const std::string& key : keys)
+      EXPECT_EQ(TextFileHasLine(dir_ + "T.TXT", key), ReferenceHasLine(texts[i], key))
+          << "text " << i << ", key \"" << key << "\"";
+  }
+}
+
+TEST_F(DosTest, BlockReadingsOfWhatIsNoTextFile) {
+  CollectLines lines;
+  ScanLines(dir_ + "MISSING.TXT", lines);
+  EXPECT_TRUE(lines.Lines.empty());
+  EXPECT_FALSE(TextFileHasLine(dir_ + "MISSING.TXT", "Ann"));
+  mkdir((dir_ + "DIR.TXT").c_str(), 0755);
+  ScanLines(dir_ + "DIR.TXT", lines);
+  EXPECT_TRUE(lines.Lines.empty());
+  EXPECT_FALSE(TextFileHasLine(dir_ + "DIR.TXT", "Ann"));
+  // A FIFO is looked at, not waited on.
+  ASSERT_EQ(mkfifo((dir_ + "FIFO.TXT").c_str(), 0600), 0);
+  EXPECT_FALSE(TextFileHasLine(dir_ + "FIFO.TXT", "Ann"));
+  Write("ann.txt", "Bob\r\nAnn\r\n");
+  EXPECT_TRUE(TextFileHasLine(dir_ + "ANN.TXT", "ANN"));  // found without regard to case
+}
+
+TEST_F(DosTest, AFileFoundUnderAnotherCaseThatIsGoneIsMadeAgainUnderTheNameAsGiven) {
+  Write("news.txt", "one\r\n");
+  AppendLine(dir_ + "NEWS.TXT", "two", false);
+  EXPECT_EQ(Read("news.txt"), "one\r\ntwo\r\n");
+  AppendLine(dir_ + "NEWS.TXT", "fresh", true);  // replaced under its own name
+  EXPECT_EQ(Read("news.txt"), "fresh\r\n");
+  DeleteFile(dir_ + "NEWS.TXT");
+  EXPECT_FALSE(FileExists(dir_ + "news.txt"));
+  AppendLine(dir_ + "NEWS.TXT", "three", false);
+  EXPECT_EQ(Read("NEWS.TXT"), "three\r\n");
+  EXPECT_FALSE(FileExists(dir_ + "news.txt") && ResolveExisting(dir_ + "NEWS.TXT") != dir_ + "NEWS.TXT");
+  // The name as given wins over another case of it.
+  Write("both.txt", "lower");
+  Write("BOTH.TXT", "upper");
+  AppendLine(dir_ + "BOTH.TXT", "", false);
+  EXPECT_EQ(Read("BOTH.TXT"), "upper\r\n");
+  EXPECT_EQ(Read("both.txt"), "lower");
+}
+
+namespace {
+
+struct CollectRecords final : RecordSink {
+  size_t Size = 0;
+  std::vector<std::string> Records;
+  void Record(const uint8_t* bytes) override {
+    Records.emplace_back(reinterpret_cast<const char*>(bytes), Size);
+  }
+};
+
+}  // namespace
+
+TEST_F(DosTest, RecordScanGivesEveryWholeRecordInOrder) {
+  // 130 records of 539 bytes run over the 64 KiB of one read; a partial one trails.
+  std::string bytes;
+  for (int n = 0; n < 130; ++n) bytes += std::string(539, char('A' + n % 26));
+  Write("M.DAT", bytes + "partial");
+  CollectRecords records;
+  records.Size = 539;
+  ScanRecords(dir_ + "m.dat", 539, records);
+  ASSERT_EQ(records.Records.size(), 130u);
+  for (int n = 0; n < 130; ++n)
+    EXPECT_EQ(records.Records[size_t(n)], bytes.substr(size_t(n) * 539, 539)) << n;
+  EXPECT_EXIT(ScanRecords(dir_ + "NONE.DAT", 44, records), ::testing::ExitedWithCode(2), "Runtime error 002");
+  mkdir((dir_ + "SUB.DAT").c_str(), 0755);
+  EXPECT_EXIT(ScanRecords(dir_ + "SUB.DAT", 44, records), ::testing::ExitedWithCode(5), "Runtime error 005");
+}
+
+// Reading records needs no write access: a read-only file is read and scanned by a
+// user who may not write it, while a write to it stops with access denied.
+TEST_F(DosTest, ReadOnlyRecordFileIsReadButNotWritten) {
+  Write("R.DAT", std::string(44, 'a') + std::string(44, 'b'));
+  ASSERT_EQ(chmod((dir_ + "R.DAT").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  const std::string path = dir_ + "R.DAT";
+  EXPECT_EQ(ExitStatusWithoutRoot([&] {
+              CollectRecords records;
+              records.Size = 44;
+              ScanRecords(path, 44, records);
+              char record[44];
+              ReadRecord(path, 1, 44, record);
+              const bool read = records.Records.size() == 2 && record[0] == 'b' &&
+                                FileSize(path) == 88;
+              std::_Exit(read ? 0 : 1);
+            }),
+            0);
+  EXPECT_EQ(ExitStatusWithoutRoot([&] {
+              char record[44] = {};
+              WriteRecord(path, 0, 44, record);
+            }),
+            5);
+  EXPECT_EQ(ExitStatusWithoutRoot([&] {
+              char record[44];
+              ReadRecord(path, 0, 44, record, RecordRead::ForUpdate);
+            }),
+            5);
+  EXPECT_EQ(Read("R.DAT"), std::string(44, 'a') + std::string(44, 'b'));
+}
+
+TEST_F(DosTest, BlockSearchAgreesWithTheLineRulesOnSmallTexts) {
+  // Texts and keys over a few letters in both cases, CR, LF and Ctrl-Z, drawn from a
+  // fixed seed, short and long enough for the sixteen-byte steps: the search must
+  // give what comparing the lines gives, for drawn keys and for the texts' own lines.
+  std::mt19937 pick(14);
+  const std::string alphabet = "aAnN\r\n\r\n\x1a";
+  auto draw = [&](size_t most, const std::string& from) {
+    std::string s(std::uniform_int_distribution<size_t>(0, most)(pick), ' ');
+    for (char& c : s) c = from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(pick)];
+    return s;
+  };
+  for (int round = 0; round < 600; ++round) {
+    const std::string text = draw(round % 2 ? 24 : 90, round % 3 ? alphabet : "aAnN\r\n\r\n");
+    Write("R.TXT", text);
+    std::vector<std::string> keys = ReferenceLines(text);
+    for (int k = 0; k < 6; ++k) keys.push_back(draw(round % 2 ? 4 : 20, "aAnN\r"));
+    for (std::string& key : keys) {
+      if (std::uniform_int_distribution<int>(0, 1)(pick)) key = UpperStr(key);
+      EXPECT_EQ(TextFileHasLine(dir_ + "R.TXT", key), ReferenceHasLine(text, key))
+          << EscapeForTest(text) << " / " << EscapeForTest(key);
+    }
+  }
 }

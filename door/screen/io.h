@@ -25,6 +25,7 @@ struct OutputPorts {
   bool (*IsActive)();
   void (*CheckLimits)();
   uint8_t (*ReadKey)();
+  void (*Flushed)() = nullptr;  // what was gathered has been handed on (may be absent)
 };
 OutputPorts& OutputPortsInUse();  // until then: nothing beyond the screen model
 

@@ -71,6 +71,7 @@ void EmitRun() {
 void FlushPending() {
   Renderer& r = State();
   EmitRun();
+  if (Ports().Flushed != nullptr) Ports().Flushed();
   if (!r.TerminalPending.empty()) {
     std::string bytes;
     bytes.swap(r.TerminalPending);

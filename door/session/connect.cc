@@ -211,5 +211,5 @@ void LinkShutdown() {
 
 OutputPorts RealOutputPorts() {
   return OutputPorts{RemoteSend,   HasLocalTerminal, LocalTerminalWrite, DoorIsLocal,
-                     DoorIsActive, DoorCheckLimits,  DoorReadKey};
+                     DoorIsActive, DoorCheckLimits,  DoorReadKey,        DoorOutputFlushed};
 }

@@ -26,6 +26,7 @@ struct Console {
   bool Utf8 = false;
   bool KeyboardGone = false;
   bool ScreenGone = false;
+  int StdioTerminal = -1;  // standard input and output are terminals: 1, not: 0, not looked yet: -1
   SavedTerminal InMode;
   SavedTerminal OutMode;
   std::string Output;
@@ -52,7 +53,10 @@ bool TerminalMayBeLocal() { return !CallerOnStdio(); }
 void OpenConsole() {
   Console& c = TheConsole();
   if (c.Open || c.Finished) return;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || !TerminalMayBeLocal()) return;
+  // Whether they are terminals is looked at once: the question comes at every line
+  // written and every key wait, and the descriptors stay what they are for the run.
+  if (c.StdioTerminal < 0) c.StdioTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? 1 : 0;
+  if (c.StdioTerminal == 0 || !TerminalMayBeLocal()) return;
   InstallSignalHandling();
   c.Open = true;
   c.Utf8 = LocaleIsUtf8();

@@ -29,6 +29,7 @@ bool EndingStarted = false;
 bool HaveSecondCode = false;  // the scan code of an extended key is due
 uint8_t SecondCode = 0;
 int64_t LastProbe = 0;
+int64_t TextClock = -1;  // the clock as the limit checks of the text being written read it
 
 bool Limited() { return DoorIsActive() && DoorConnected(); }
 
@@ -200,8 +201,13 @@ bool EndingInProgress() { return EndingStarted; }
 
 void DoorCheckLimits() {
   if (EndingStarted || !Limited()) return;
-  CheckLimits(MonotonicMs(), false);
+  // A text takes microseconds to gather and reaches the caller only at its flush:
+  // one reading of the clock serves all its characters.
+  if (TextClock < 0) TextClock = MonotonicMs();
+  CheckLimits(TextClock, false);
 }
+
+void DoorOutputFlushed() { TextClock = -1; }
 
 uint8_t DoorReadKey() {
   if (HaveSecondCode) {

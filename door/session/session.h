@@ -67,8 +67,13 @@ extern const char* const kAbortedPortText;     // lost while waiting for a key
 void RemoteSend(std::string_view bytes);
 
 // Before each plain character written while the door is active: the time limit and,
-// for a remote caller, the carrier. May take a forced ending.
+// for a remote caller, the carrier. May take a forced ending. The clock is read at
+// the first check after a flush of the output, so once per text written.
 void DoorCheckLimits();
+
+// The markup output has handed on what it gathered: the next limit check reads
+// the clock afresh.
+void DoorOutputFlushed();
 
 // True when standard error may reach the caller, who must not see kit errors.
 bool StderrIsCaller();
