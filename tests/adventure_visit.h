@@ -99,9 +99,12 @@ class Visit {
   }
 
   // Starts the program from the host's directory, as the host does; a prefix runs it
-  // under another program (a tracer).
-  void Start(const std::vector<std::string>& prefix = {}, bool withoutRoot = false) {
+  // under another program (a tracer). The locale is the terminal's; withoutRoot gives
+  // up root first when the tests run as root (permission cases).
+  void Start(const std::vector<std::string>& prefix = {}, const std::string& locale = "C",
+             bool withoutRoot = false) {
     PtyOptions options;
+    options.Locale = locale;
     options.WithoutRoot = withoutRoot;
     options.Argv = prefix;
     for (const std::string& arg : std::vector<std::string>{fx_.Program(), "/N1", "/P" + fx_.HostDir()})
@@ -115,7 +118,7 @@ class Visit {
   // fixture's files handed over first (permission cases).
   void StartWithoutRoot() {
     ASSERT_TRUE(HandTreeToUnprivileged(fx_.Root()));
-    Start({}, true);
+    Start({}, "C", true);
   }
 
   // Bytes received so far: a mark for the waits below.

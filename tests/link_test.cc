@@ -123,6 +123,7 @@ const char* ViaName(Via via) {
   }
   return "?";
 }
+void PrintTo(Via via, std::ostream* os) { *os << ViaName(via); }
 
 // The probe in a temporary program directory, reached through one of the links.
 // For the serial and socket links the probe's own pseudo-terminal is the local
@@ -790,6 +791,8 @@ struct TimeLimitCase {
   int64_t LastQuietMs;  // the latest write, after connecting, that is still in time; -1: none
   int64_t EndsAtMs;     // the first write, after connecting, that takes the ending
 };
+
+void PrintTo(const TimeLimitCase& c, std::ostream* os) { *os << c.Name; }
 
 int64_t FakeNowMs = 0;
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/screen/cp437.h"
 #include "door/screen/io.h"
 #include "door/screen/markup.h"
 #include "door/screen/output.h"
@@ -106,16 +107,7 @@ void ForegroundImpl(uint8_t f) {
   f = uint8_t((f & 0x80) | (f & 0x0f));
   if (f == r.Foreground) return;
   r.Foreground = f;
-  const bool blink = f >= 128;
-  if (blink) f = uint8_t(f - 128);
-  const bool bright = f > 7;
-  if (bright) f = uint8_t(f - 8);
-  std::string sequence = "\x1b[0m";
-  if (bright) sequence += "\x1b[1m";
-  if (blink) sequence += "\x1b[5m";
-  sequence += kBackgroundSgr[r.Background];
-  sequence += kForegroundSgr[f];
-  SendColour(sequence);
+  SendColour(AnsiColour(r.Background, f));
 }
 
 void BackgroundImpl(uint8_t b) {
@@ -282,6 +274,68 @@ OutputPorts& PortsStorage() {
 }
 
 }  // namespace
+
+std::string AnsiColour(uint8_t background, uint8_t foreground) {
+  uint8_t f = uint8_t(foreground & 0x0f);
+  const bool blink = (foreground & 0x80) != 0;
+  const bool bright = f > 7;
+  if (bright) f = uint8_t(f - 8);
+  std::string sequence = "\x1b[0m";
+  if (bright) sequence += "\x1b[1m";
+  if (blink) sequence += "\x1b[5m";
+  sequence += kBackgroundSgr[background & 7];
+  sequence += kForegroundSgr[f];
+  return sequence;
+}
+
+std::string MarkupToTerminalText(std::string_view text, bool colour) {
+  std::string out;
+  MarkupParser parser;
+  uint8_t background = 0, foreground = 7;
+  bool coloured = false;
+  auto show = [&](std::string_view bytes) {
+    for (char ch : bytes) {
+      const uint8_t b = uint8_t(ch);
+      // A control byte would act on the terminal; its CP437 picture shows instead.
+      if (b == '\n') out += '\n';
+      else AppendUtf8(out, b < 0x20 || b == 0x7f ? Cp437Glyph(b) : Cp437ToUnicode(b));
+    }
+  };
+  auto setColour = [&](uint8_t b, uint8_t f) {
+    background = b;
+    foreground = f;
+    if (!colour) return;
+    out += AnsiColour(background, foreground);
+    coloured = true;
+  };
+  for (char ch : text) {
+    MarkupStep(parser, uint8_t(ch));
+    switch (parser.Action) {
+      case MarkupAction::Plain:
+        show(std::string_view(&ch, 1));
+        break;
+      case MarkupAction::Invalid:
+        show(parser.InvalidText());
+        break;
+      case MarkupAction::ColourPair:
+        // A bright background shows as blinking, as ColourPairImpl sends it.
+        setColour(uint8_t(parser.Arg1 & 7), uint8_t((parser.Arg2 & 15) | (parser.Arg1 > 7 ? 0x80 : 0)));
+        break;
+      case MarkupAction::Foreground:
+        setColour(background, uint8_t(parser.Arg1 & 15));
+        break;
+      case MarkupAction::Background:
+        setColour(uint8_t(parser.Arg1 & 7), foreground);
+        break;
+      default:
+        break;
+    }
+  }
+  // A sequence cut short by the end of the text shows as text.
+  if (parser.State != MarkupState::Idle && parser.State != MarkupState::Complete) show(parser.InvalidText());
+  if (coloured) out += "\x1b[0m";
+  return out;
+}
 
 OutputPorts& OutputPortsInUse() { return PortsStorage(); }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 extern int8_t GraphicsMode;       // 0 plain text, 1 or more ANSI colour
 
@@ -32,6 +33,16 @@ void SetBackground(uint8_t b);
 void SetColourPair(uint8_t b, uint8_t f);
 uint8_t CurrentForeground();
 uint8_t CurrentBackground();
+
+// The ANSI sequence that sets a PC colour from any state: background 0-7, foreground
+// 0-15 (8-15 bright), plus 128 for blinking.
+std::string AnsiColour(uint8_t background, uint8_t foreground);
+
+// Markup text as a terminal shows it outside a visit (a listing on standard output),
+// in UTF-8: line feeds end lines, other control bytes show as their CP437 pictures,
+// the colour commands become ANSI colours (colour) or nothing, and cursor, clearing,
+// target and pause commands are left out. Colours are reset at the end.
+std::string MarkupToTerminalText(std::string_view text, bool colour);
 
 // The local screen.
 void ClearLocalScreen();

@@ -15,6 +15,9 @@ struct FieldCase {
   std::string Result;
 };
 
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.Name; }
+
 class FieldKeysTest : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldKeysTest, GivesTheResult) {
@@ -255,6 +258,8 @@ struct NumberCase {
   int32_t Result;
   int Rounds;  // how many times the field opened
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.Name; }
 
 class NumberOnScreen : public FieldOnScreen, public ::testing::WithParamInterface<NumberCase> {};
 
