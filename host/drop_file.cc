@@ -88,17 +88,25 @@ bool ReadDropFile() {
   // Written back where it was found (a lower-case info.1 stays that file).
   Drop.DropFilePath = ResolveExisting(Drop.DropFilePath);
   Drop.PlayerFilePath = ResolveExisting(Drop.PlayerFilePath);
-  Drop.DropFileRead = true;
 
+  // A file that cannot be read, or holds no line at all, hands over no player: it
+  // is not written back (defaults would replace the host's lines) and no record is
+  // touched, so the host finds its file exactly as it was.
   std::string bytes;
+  std::vector<std::string> read;
   const WholeFileRead outcome = ReadWholeFileSteps(Drop.DropFilePath, bytes);
-  if (outcome != WholeFileRead::Done) {
-    const char* operation = outcome == WholeFileRead::NotOpened ? "open" : "read";
-    DoorFatal("The INFO.* file was Not found!", 5,
-              std::string(operation) + " drop file " + Drop.DropFilePath + ": " + std::strerror(errno));
+  const int err = errno;
+  if (outcome == WholeFileRead::Done) read = SplitTextLines(bytes, DropLineCount, MaxDropLine);
+  if (read.empty()) {
+    const std::string why =
+        outcome == WholeFileRead::Done
+            ? "drop file " + Drop.DropFilePath + ": no lines"
+            : std::string(outcome == WholeFileRead::NotOpened ? "open" : "read") + " drop file " +
+                  Drop.DropFilePath + ": " + std::strerror(err);
+    DoorFatal("The INFO.* file was Not found!", 5, why);
   }
+  Drop.DropFileRead = true;
   std::array<std::string, DropLineCount> lines;
-  const std::vector<std::string> read = SplitTextLines(bytes, DropLineCount, MaxDropLine);
   std::copy(read.begin(), read.end(), lines.begin());
   InterpretDropLines(lines);
 

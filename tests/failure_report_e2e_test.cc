@@ -143,7 +143,7 @@ const FailureCase kFailures[] = {
      true},
     {"UnreadableDropFile", Files::InfoUnreadable, kNodeOne, false, 0,
      "The INFO.* file was Not found! (open drop file {host}/INFO.1: Permission denied)", true,
-     false},
+     true},
     {"ClosedSocketHandle", Files::Visit, With(kNodeOne, "/H9"), false, 0,
      "Failed to open port : 6 (socket handle 9: Bad file descriptor)", true, false},
     {"MissingSerialDevice", Files::Visit, With(kNodeOne, "/D/nonexistent/ttyS9"), false, 0,

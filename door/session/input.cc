@@ -56,8 +56,8 @@ bool LineLooksGone(Link& link) {
 
 // The time limit and the carrier, before a key wait or a character written.
 void CheckLimits(int64_t now, bool beforeWait) {
-  const int64_t limit = TimeLimitDeadline();
-  if (limit >= 0 && now >= limit) TimeLimitEnding();
+  const Deadline limit = TimeLimitDeadline();
+  if (limit && now >= *limit) TimeLimitEnding();
   if (TerminationSignalled() || (CallerLink() && CallerGone()))
     CallerLostEnding(kCarrierDroppedText, 5);
   if (RemoteInput() && (beforeWait || now - LastProbe >= kCarrierProbeMs)) {
@@ -73,10 +73,10 @@ void CheckLimits(int64_t now, bool beforeWait) {
   DoorExit(0);
 }
 
-int64_t Nearest(int64_t a, int64_t b) {
-  if (a < 0) return b;
-  if (b < 0) return a;
-  return a < b ? a : b;
+Deadline Nearest(Deadline a, Deadline b) {
+  if (!a) return b;
+  if (!b) return a;
+  return *a < *b ? a : b;
 }
 
 struct WaitedKey {
@@ -85,15 +85,15 @@ struct WaitedKey {
 };
 
 // Takes the next key of one decoder, or notes when its ESC wait runs out.
-bool TakeKey(KeyDecoder& decoder, int64_t& escDeadline, int64_t now, KeyEvent& ev) {
+bool TakeKey(KeyDecoder& decoder, Deadline& escDeadline, int64_t now, KeyEvent& ev) {
   ev = decoder.Next();
   if (ev.Kind == KeyKind::Partial) {
-    if (escDeadline < 0) escDeadline = now + kEscapeWaitMs;
-    if (now < escDeadline) return false;
-    escDeadline = -1;
+    if (!escDeadline) escDeadline = now + kEscapeWaitMs;
+    if (now < *escDeadline) return false;
+    escDeadline.reset();
     ev = decoder.Expire();
   } else {
-    escDeadline = -1;
+    escDeadline.reset();
   }
   return ev.Kind == KeyKind::Char || ev.Kind == KeyKind::Extended;
 }
@@ -101,8 +101,8 @@ bool TakeKey(KeyDecoder& decoder, int64_t& escDeadline, int64_t now, KeyEvent& e
 // Waits in poll for a key from the caller (remote) and the local keyboard, with
 // the time and inactivity limits when limits is set.
 WaitedKey WaitForKey(bool limits) {
-  int64_t remoteEsc = -1;
-  int64_t localEsc = -1;
+  Deadline remoteEsc;
+  Deadline localEsc;
   for (;;) {
     const bool remote = RemoteInput();
     const int keyboard = LocalKeyboardFd();
@@ -112,17 +112,17 @@ WaitedKey WaitForKey(bool limits) {
     if (TakeKey(LocalKeyDecoder(), localEsc, now, ev)) return {ev, true};
     if (TerminationSignalled()) SignalledDuringWait();
 
-    int64_t deadline = Nearest(remote ? remoteEsc : -1, localEsc);
+    Deadline deadline = Nearest(remote ? remoteEsc : std::nullopt, localEsc);
     if (limits) {
-      const int64_t limit = TimeLimitDeadline();
-      if (limit >= 0 && now >= limit) TimeLimitEnding();
-      const int64_t idle = InactivityDeadline();
-      if (idle >= 0 && now >= idle) ForcedEnding("Keyboard Timeout!", 1);
+      const Deadline limit = TimeLimitDeadline();
+      if (limit && now >= *limit) TimeLimitEnding();
+      const Deadline idle = InactivityDeadline();
+      if (idle && now >= *idle) ForcedEnding("Keyboard Timeout!", 1);
       deadline = Nearest(deadline, Nearest(limit, idle));
     }
     Link* link = remote ? CallerLink() : nullptr;
     if (link && link->WatchesCarrier()) deadline = Nearest(deadline, now + kCarrierWatchMs);
-    if (!link && keyboard < 0 && deadline < 0) {
+    if (!link && keyboard < 0 && !deadline) {
       // Nothing can ever deliver a key: leave rather than wait for ever.
       DoorExit(0);
     }
@@ -131,8 +131,8 @@ WaitedKey WaitForKey(bool limits) {
                      {link ? link->InputFd() : -1, POLLIN, 0},
                      {keyboard, POLLIN, 0}};
     int timeout = -1;
-    if (deadline >= 0) {
-      const int64_t left = deadline - now;
+    if (deadline) {
+      const int64_t left = *deadline - now;
       timeout = left <= 0 ? 0 : left > 86400000 ? 86400000 : int(left);
     }
     const int r = poll(fds, 3, timeout);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "door/screen/io.h"
@@ -37,12 +38,16 @@ enum class FlushResult : uint8_t { Ok, Gone, Failed };
 // Sends the caller's buffered bytes in one write where possible.
 FlushResult FlushRemote(int& error);
 
-// Milliseconds on the monotonic clock when the time limit runs out; -1 when no
-// limit applies (inactive, not connected). Reads MinutesLeft each time.
-int64_t TimeLimitDeadline();
+// A moment on the monotonic clock (milliseconds) by which something is due; none
+// when nothing is. Any value, negative ones too, is a real moment.
+using Deadline = std::optional<int64_t>;
 
-// When the inactivity limit runs out; -1 when it does not apply (local, inactive).
-int64_t InactivityDeadline();
+// When the time limit runs out; none when no limit applies (inactive, not
+// connected). Reads MinutesLeft each time.
+Deadline TimeLimitDeadline();
+
+// When the inactivity limit runs out; none when it does not apply (local, inactive).
+Deadline InactivityDeadline();
 
 // A key from the caller or the local keyboard restarts the inactivity limit.
 void NoteKeyPressed();
