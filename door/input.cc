@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <deque>
 
 #include "door/console.h"
 #include "door/door.h"
@@ -21,6 +22,9 @@ constexpr int64_t kEscapeWaitMs = 250;
 constexpr int64_t kCarrierProbeMs = 500;
 // How often a wait reads the modem lines of a serial link.
 constexpr int64_t kCarrierWatchMs = 1000;
+// Keys kept while output waits for the caller's line; beyond this, reading pauses
+// (the rest stay in the system's buffers) until the program takes some.
+constexpr size_t kMaxTypedAhead = 1024;
 
 bool EndingStarted = false;
 bool HaveSecondCode = false;  // the scan code of an extended key is due
@@ -80,6 +84,37 @@ struct WaitedKey {
   bool FromLocal = false;
 };
 
+// Keys decoded while output waited, in the order they came; key waits take them first.
+std::deque<WaitedKey> TypedAhead;
+
+bool TakeSysopKey(uint8_t scan);
+
+// Moves the whole keys the decoders hold into TypedAhead (an unfinished sequence
+// stays for the next bytes or the key wait's ESC wait). With limits the sysop's
+// keys act at once, as in a key wait.
+void KeepTypedKeys(bool limits) {
+  for (;;) {
+    const KeyEvent ev = RemoteKeyDecoder().Next();
+    if (ev.Kind != KeyKind::Char && ev.Kind != KeyKind::Extended) break;
+    NoteKeyPressed();
+    TypedAhead.push_back({ev, false});
+  }
+  for (;;) {
+    const KeyEvent ev = LocalKeyDecoder().Next();
+    if (ev.Kind != KeyKind::Char && ev.Kind != KeyKind::Extended) break;
+    if (limits && ev.Kind == KeyKind::Extended && TakeSysopKey(ev.Code)) continue;
+    NoteKeyPressed();
+    TypedAhead.push_back({ev, true});
+  }
+}
+
+// Milliseconds for poll until deadline (-1: none).
+int PollTimeout(int64_t deadline, int64_t now) {
+  if (deadline < 0) return -1;
+  const int64_t left = deadline - now;
+  return left <= 0 ? 0 : left > 86400000 ? 86400000 : int(left);
+}
+
 // Takes the next key of one decoder, or notes when its ESC wait runs out.
 bool TakeKey(KeyDecoder& decoder, int64_t& escDeadline, int64_t now, KeyEvent& ev) {
   ev = decoder.Next();
@@ -99,6 +134,11 @@ bool TakeKey(KeyDecoder& decoder, int64_t& escDeadline, int64_t now, KeyEvent& e
 WaitedKey WaitForKey(bool limits) {
   int64_t remoteEsc = -1;
   int64_t localEsc = -1;
+  if (!TypedAhead.empty()) {
+    const WaitedKey key = TypedAhead.front();
+    TypedAhead.pop_front();
+    return key;
+  }
   for (;;) {
     const bool remote = RemoteInput();
     const int keyboard = LocalKeyboardFd();
@@ -126,12 +166,7 @@ WaitedKey WaitForKey(bool limits) {
     pollfd fds[3] = {{SignalWakeFd(), POLLIN, 0},
                      {link ? link->InputFd() : -1, POLLIN, 0},
                      {keyboard, POLLIN, 0}};
-    int timeout = -1;
-    if (deadline >= 0) {
-      const int64_t left = deadline - now;
-      timeout = left <= 0 ? 0 : left > 86400000 ? 86400000 : int(left);
-    }
-    const int r = poll(fds, 3, timeout);
+    const int r = poll(fds, 3, PollTimeout(deadline, now));
     if (r < 0 && errno != EINTR) ForcedEnding("**** Async Error :" + IntToStr(errno), 5);
     if (r < 0) continue;  // a signal: its flag is looked at above
     if (TerminationSignalled()) SignalledDuringWait();
@@ -198,6 +233,70 @@ bool EndingInProgress() { return EndingStarted; }
 void DoorCheckLimits() {
   if (EndingStarted || !Limited()) return;
   CheckLimits(MonotonicMs(), false);
+}
+
+FlushResult WaitForOutputSpace(bool limits, int& error) {
+  for (;;) {
+    // A termination signal is looked at here too: the caller is then gone.
+    const FlushResult sent = SendRemoteNow(error);
+    if (sent != FlushResult::Ok || !RemoteOutputPending()) return sent;
+    Link& link = *CallerLink();
+    const int64_t now = MonotonicMs();
+    const int64_t stuck = OutputStuckDeadline();
+    if (now >= stuck) {
+      MarkCallerGone();  // a caller who takes nothing for so long has gone
+      return FlushResult::Gone;
+    }
+    int64_t deadline = stuck;
+    if (limits) {
+      const int64_t limit = TimeLimitDeadline();
+      if (limit >= 0 && now >= limit) TimeLimitEnding();
+      const int64_t idle = InactivityDeadline();
+      if (idle >= 0 && now >= idle) ForcedEnding("Keyboard Timeout!", 1);
+      deadline = Nearest(deadline, Nearest(limit, idle));
+    }
+    if (link.WatchesCarrier()) deadline = Nearest(deadline, now + kCarrierWatchMs);
+
+    const bool takeKeys = TypedAhead.size() < kMaxTypedAhead;
+    const int input = takeKeys && RemoteInput() ? link.InputFd() : -1;
+    const int keyboard = takeKeys ? LocalKeyboardFd() : -1;
+    pollfd fds[4] = {{SignalWakeFd(), POLLIN, 0},
+                     {link.OutputFd(), POLLOUT, 0},
+                     {input, POLLIN, 0},
+                     {keyboard, POLLIN, 0}};
+    if (input >= 0 && input == fds[1].fd) {
+      fds[1].events |= POLLIN;
+      fds[2].fd = -1;
+    }
+    const int r = poll(fds, 4, PollTimeout(deadline, now));
+    if (r < 0 && errno != EINTR) {
+      error = errno;
+      MarkCallerGone();
+      return FlushResult::Gone;
+    }
+    if (r <= 0) continue;  // a signal or a deadline: looked at above
+    const pollfd& in = fds[2].fd >= 0 ? fds[2] : fds[1];
+    if (input >= 0 && (in.revents & POLLIN)) {
+      std::string data;
+      const LinkStatus status = link.Read(data, error);
+      if (status == LinkStatus::Gone) {
+        MarkCallerGone();
+        return FlushResult::Gone;
+      }
+      if (status == LinkStatus::Failed) return FlushResult::Failed;
+      RemoteKeyDecoder().Feed(data);
+    } else if ((fds[1].revents | fds[2].revents) & (POLLHUP | POLLERR | POLLNVAL)) {
+      MarkCallerGone();
+      return FlushResult::Gone;
+    }
+    if (link.WatchesCarrier() && !link.CarrierDetect()) {
+      MarkCallerGone();
+      return FlushResult::Gone;
+    }
+    if (keyboard >= 0 && (fds[3].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
+      ReadLocalKeyboard();
+    KeepTypedKeys(limits);
+  }
 }
 
 uint8_t DoorReadKey() {

@@ -20,17 +20,17 @@ class SocketLink : public FdLink {
     return status;
   }
 
-  LinkStatus Write(std::string_view bytes, int& error) override {
-    if (!Telnet) return FdLink::Write(bytes, error);
-    Escaped.clear();
-    TelnetEscape(bytes, Escaped);
-    return FdLink::Write(Escaped, error);
+  void Encode(std::string_view bytes, std::string& out) override {
+    if (Telnet) {
+      TelnetEscape(bytes, out);
+    } else {
+      out.append(bytes);
+    }
   }
 
  private:
   bool Telnet;
   TelnetFilter Filter;
-  std::string Escaped;
 };
 
 }  // namespace

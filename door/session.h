@@ -32,8 +32,28 @@ KeyDecoder& RemoteKeyDecoder();
 // How sending the buffered output went.
 enum class FlushResult : uint8_t { Ok, Gone, Failed };
 
-// Sends the caller's buffered bytes in one write where possible.
+// Sends the caller's buffered bytes in one write where possible. When the line
+// does not take them all, waits for room in the kit's wait (see
+// WaitForOutputSpace); during an ending, drops what the line does not take now.
 FlushResult FlushRemote(int& error);
+
+// Writes as much of the caller's buffered bytes as the line takes now, never waiting.
+FlushResult SendRemoteNow(int& error);
+
+// Bytes wait for the caller's line to take them.
+bool RemoteOutputPending();
+
+// When waiting output counts as stuck for good (the output timeout after the line
+// last took a byte); -1 when nothing waits.
+int64_t OutputStuckDeadline();
+
+// Waits until the caller's line has taken every buffered byte, in one poll that
+// also reads the caller's keys and the local keyboard (kept, in order, for the next
+// key waits; the sysop's keys act at once) and watches the termination signals and
+// the output timeout and, with limits, the time and inactivity limits, whose
+// endings it takes. Gives Gone once the caller is found gone (a signal, a hang-up,
+// the output timeout), Failed for a serial device error.
+FlushResult WaitForOutputSpace(bool limits, int& error);
 
 // Milliseconds on the monotonic clock when the time limit runs out; -1 when no
 // limit applies (inactive, not connected). Reads MinutesLeft each time.
