@@ -242,19 +242,18 @@ FlushResult WaitForOutputSpace(bool limits, int& error) {
     if (sent != FlushResult::Ok || !RemoteOutputPending()) return sent;
     Link& link = *CallerLink();
     const int64_t now = MonotonicMs();
-    const int64_t stuck = OutputStuckDeadline();
-    if (now >= stuck) {
-      MarkCallerGone();  // a caller who takes nothing for so long has gone
-      return FlushResult::Gone;
-    }
-    int64_t deadline = stuck;
+    int64_t deadline = OutputStuckDeadline();
     if (limits) {
       const int64_t limit = TimeLimitDeadline();
       if (limit >= 0 && now >= limit) TimeLimitEnding();
       const int64_t idle = InactivityDeadline();
       if (idle >= 0 && now >= idle) ForcedEnding("Keyboard Timeout!", 1);
-      deadline = Nearest(deadline, Nearest(limit, idle));
     }
+    if (now >= deadline) {
+      MarkCallerGone();  // a caller who takes nothing for so long has gone
+      return FlushResult::Gone;
+    }
+    if (limits) deadline = Nearest(deadline, Nearest(TimeLimitDeadline(), InactivityDeadline()));
     if (link.WatchesCarrier()) deadline = Nearest(deadline, now + kCarrierWatchMs);
 
     const bool takeKeys = TypedAhead.size() < kMaxTypedAhead;

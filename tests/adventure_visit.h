@@ -99,11 +99,16 @@ class Visit {
 
   // Starts the program from the host's directory, as the host does; a prefix runs it
   // under another program (a tracer).
-  void Start(const std::vector<std::string>& prefix = {}) {
-    PtyOptions options;
+  void Start(const std::vector<std::string>& prefix = {}) { StartWith({}, {}, prefix); }
+
+  // Starts as Start does, with more arguments and the descriptors that options
+  // name (InheritFds, StdinFd, StdoutFd): the caller on another link.
+  void StartWith(PtyOptions options, const std::vector<std::string>& args,
+                 const std::vector<std::string>& prefix = {}) {
     options.Argv = prefix;
     for (const std::string& arg : std::vector<std::string>{fx_.Program(), "/N1", "/P" + fx_.HostDir()})
       options.Argv.push_back(arg);
+    for (const std::string& arg : args) options.Argv.push_back(arg);
     options.Directory = fx_.HostDir();
     session_ = std::make_unique<PtySession>(options);
     ASSERT_TRUE(session_->Started());
