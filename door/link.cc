@@ -125,10 +125,8 @@ LinkStatus FakeLink::WriteSome(std::string_view bytes, size_t& written, int& err
     error = WriteError;
     return LinkStatus::Failed;
   }
-  written = bytes.size() < Room ? bytes.size() : Room;
-  if (written == 0) return bytes.empty() ? LinkStatus::Ok : LinkStatus::Idle;
-  if (Room != SIZE_MAX) Room -= written;
   ++WriteCalls;
-  Sent.append(bytes.substr(0, written));
+  Sent.append(bytes);
+  written = bytes.size();
   return LinkStatus::Ok;
 }

@@ -24,7 +24,7 @@ class Link {
   // The descriptor to poll for input (-1: nothing to poll).
   virtual int InputFd() const = 0;
 
-  // The descriptor to poll for output space (-1: writing never waits).
+  // The descriptor to poll for output space (-1: none).
   virtual int OutputFd() const { return -1; }
 
   // Reads what has arrived, appending the data bytes to out.
@@ -103,12 +103,11 @@ std::unique_ptr<Link> OpenSocketLink(int fd, bool telnet, int& error);
 // The termios speed nearest to bits per second.
 speed_t NearestSpeed(int32_t bitsPerSecond);
 
-// An in-memory link for tests: what the program writes is kept; input is given by
-// the test; a room limit makes a caller who stops reading.
+// An in-memory link for tests: what the program writes is kept, one entry per
+// write call; input is given by the test.
 class FakeLink : public Link {
  public:
   int InputFd() const override { return PollFd; }
-  int OutputFd() const override { return OutPollFd; }
   LinkStatus Read(std::string& out, int& error) override;
   LinkStatus WriteSome(std::string_view bytes, size_t& written, int& error) override;
   bool IsSerial() const override { return true; }
@@ -116,13 +115,11 @@ class FakeLink : public Link {
   void Close() override { Closed = true; }
 
   int PollFd = -1;             // what a wait polls for input, when the test needs one
-  int OutPollFd = -1;          // what a wait polls for output space
-  size_t Room = SIZE_MAX;      // bytes the line still takes; each write uses some up
   std::string Input;           // handed out by the next Read
   bool HungUp = false;         // reads and writes give Gone
   int ReadError = 0;           // not 0: reads fail as a serial device error
   int WriteError = 0;          // not 0: writes fail as a serial device error
   std::string Sent;            // every byte written
-  int WriteCalls = 0;          // calls that took bytes
+  int WriteCalls = 0;
   bool Closed = false;
 };

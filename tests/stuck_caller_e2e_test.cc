@@ -75,7 +75,7 @@ class CallerLine {
     }
   }
   ~CallerLine() {
-    for (int fd : {read_, write_, door_in_, door_out_, child_in_, child_out_})
+    for (int fd : {read_, write_, door_in_, child_in_, child_out_})
       if (fd >= 0) close(fd);
   }
   CallerLine(const CallerLine&) = delete;
@@ -164,25 +164,19 @@ class CallerLine {
 
   std::string Bytes() { return via_ == Via::Pty ? session_->Bytes() : bytes_; }
 
-  // The line shows the program no room (poll gives no POLLOUT), as the program
-  // sees it before it waits.
-  bool LineFull() {
-    switch (via_) {
-      case Via::Pty: return !session_->TerminalTakesOutput();
-      case Via::Pipe:
-      case Via::Socket:
-      case Via::Serial: {
-        pollfd p{door_out_, POLLOUT, 0};
-        return poll(&p, 1, 0) == 0;
-      }
-    }
-    return false;
-  }
-
   // The program has read every key sent to it.
   bool KeysTaken() {
-    if (via_ == Via::Pty) return session_->UnreadInput() == 0;
-    return BytesToRead(door_in_) == 0;
+    switch (via_) {
+      case Via::Pty: return !session_->InputPending();
+      case Via::Serial: {
+        // A poll, unlike FIONREAD, counts keys the terminal has not queued yet.
+        pollfd p{door_in_, POLLIN, 0};
+        return poll(&p, 1, 0) == 0;
+      }
+      case Via::Pipe:
+      case Via::Socket: return BytesToRead(door_in_) == 0;
+    }
+    return false;
   }
 
  private:
@@ -196,8 +190,7 @@ class CallerLine {
     read_ = out[0];
     child_out_ = out[1];
     door_in_ = dup(in[0]);
-    door_out_ = dup(out[1]);
-    return door_in_ >= 0 && door_out_ >= 0;
+    return door_in_ >= 0;
   }
 
   // A loopback TCP connection whose caller offers a small window and whose
@@ -225,8 +218,7 @@ class CallerLine {
     const int send = 4096;
     setsockopt(child_in_, SOL_SOCKET, SO_SNDBUF, &send, sizeof send);
     door_in_ = dup(child_in_);
-    door_out_ = dup(child_in_);
-    return write_ >= 0 && door_in_ >= 0 && door_out_ >= 0;
+    return write_ >= 0 && door_in_ >= 0;
   }
 
   bool MakeSerial() {
@@ -239,8 +231,7 @@ class CallerLine {
     read_ = master;
     write_ = dup(master);
     door_in_ = slave;  // kept open: the line stays up while the program opens it
-    door_out_ = dup(slave);
-    return write_ >= 0 && door_out_ >= 0;
+    return write_ >= 0;
   }
 
   Via via_;
@@ -249,7 +240,6 @@ class CallerLine {
   int read_ = -1;       // the caller reads here
   int write_ = -1;      // and types here
   int door_in_ = -1;    // the program's input, to see whether it has read the keys
-  int door_out_ = -1;   // the program's output, to see whether the line takes more
   int child_in_ = -1;   // the program's descriptors until it has started
   int child_out_ = -1;
   std::string device_;
@@ -279,9 +269,10 @@ bool ToTheFirstRoom(CallerLine& line) {
 }
 
 // Starts the visit on the line and plays to the first room; then the caller stops
-// reading and types on until the program's writes stand still: its line is full,
-// it has read the keys typed after that, and those make more output than the line
-// can take.
+// reading and types keys whose output is far more than the line and the program
+// can hold, and once the program has read them, a few more: the program can read
+// those only while its writes stand still (it cannot have sent all the output
+// the first keys make, and reads no keys until it has).
 bool StartStuckVisit(Visit& v, CallerLine& line, std::vector<std::string> args) {
   PtyOptions options;
   line.Give(options, args);
@@ -292,18 +283,15 @@ bool StartStuckVisit(Visit& v, CallerLine& line, std::vector<std::string> args) 
     return false;
   }
   line.StopReading();
-  const auto deadline = Clock::now() + milliseconds(30000);
-  while (!Eventually([&] { return line.LineFull(); }, milliseconds(100))) {
-    if (Clock::now() > deadline || !line.Send(kBusyKeys)) {
-      ADD_FAILURE() << "the line never filled";
+  // About 70 KiB of help and room screens; a line here holds at most about 20 KiB.
+  std::string keys;
+  for (int i = 0; i < 100; ++i) keys += kBusyKeys;
+  for (const std::string_view batch : {std::string_view(keys), kBusyKeys}) {
+    if (!line.Send(batch)) return false;
+    if (!Eventually([&] { return line.KeysTaken(); }, milliseconds(10000))) {
+      ADD_FAILURE() << "the keys typed were not read";
       return false;
     }
-  }
-  for (int i = 0; i < 10; ++i)
-    if (!line.Send(kBusyKeys)) return false;
-  if (!Eventually([&] { return line.KeysTaken(); }, milliseconds(10000))) {
-    ADD_FAILURE() << "the keys typed were not read";
-    return false;
   }
   return true;
 }
@@ -410,7 +398,9 @@ std::string ProbeScreen() {
   return bytes;
 }
 
-constexpr int kStuckScreens = 16;  // about 30 KiB: more than any of the lines buffers
+// About 120 KiB: more than any of the lines buffers (a pseudo-terminal's may hold
+// 64 KiB and more).
+constexpr int kStuckScreens = 64;
 
 std::string StuckScript(const std::string& after) {
   std::string steps = "--script=l:Ready;key";
@@ -418,13 +408,16 @@ std::string StuckScript(const std::string& after) {
   return steps + ";" + after;
 }
 
-// Reads up to Ready, stops reading and lets the probe write its screens until the
-// line is full.
-bool StuckProbe(CallerLine& line) {
+// Reads up to Ready, stops reading, lets the probe write its screens and types
+// keys; once the probe has read them, its writes stand still (after the key that
+// starts the screens, it reads keys only while it waits for the line).
+bool StuckProbe(CallerLine& line, std::string_view keys) {
   if (!line.ReadUntil("Ready\r\n")) return false;
   line.StopReading();
-  if (!line.Send("x")) return false;
-  return Eventually([&] { return line.LineFull(); }, milliseconds(10000));
+  for (const std::string_view batch : {std::string_view("x"), keys})
+    if (!line.Send(batch) || !Eventually([&] { return line.KeysTaken(); }, milliseconds(10000)))
+      return false;
+  return true;
 }
 
 class StuckProbeTest : public ::testing::TestWithParam<Via> {};
@@ -434,9 +427,7 @@ TEST_P(StuckProbeTest, KeysTypedMeanwhileKeepTheirOrderAndNoOutputIsLost) {
   ASSERT_TRUE(line.Ok());
   ProbeOnLine probe(line, {StuckScript("key;key;key;key;key;exit")});
   ASSERT_TRUE(probe.session->Started());
-  ASSERT_TRUE(StuckProbe(line)) << EscapeBytes(line.Bytes());
-  ASSERT_TRUE(line.Send("ab\x1b[Ac"));
-  ASSERT_TRUE(Eventually([&] { return line.KeysTaken(); }, milliseconds(10000)));
+  ASSERT_TRUE(StuckProbe(line, "ab\x1b[Ac")) << EscapeBytes(line.Bytes());
   line.ResumeReading();
   std::string expected = "\x1b[2J\x1b[HReady\r\nK120\r\n";
   for (int i = 0; i < kStuckScreens; ++i) expected += ProbeScreen();
@@ -472,7 +463,7 @@ TEST_P(StuckProbeTest, LimitsFallDueInsideAStuckWrite) {
     args.push_back(StuckScript("l:Never"));
     ProbeOnLine probe(line, args);
     ASSERT_TRUE(probe.session->Started());
-    ASSERT_TRUE(StuckProbe(line)) << EscapeBytes(line.Bytes());
+    ASSERT_TRUE(StuckProbe(line, "y")) << EscapeBytes(line.Bytes());
     // A line may still take a last few bytes just after it looked full, which
     // starts the output timeout afresh; so a minute passes again until the ending
     // has begun. The caller types before each, so the inactivity limit never runs out.

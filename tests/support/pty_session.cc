@@ -424,18 +424,13 @@ void PtySession::ResumeReading() {
   TellReader('p');
 }
 
-bool PtySession::TerminalTakesOutput() {
+bool PtySession::InputPending() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (slave_ < 0) return true;
-  pollfd p = {slave_, POLLOUT, 0};
-  return poll(&p, 1, 0) > 0 && (p.revents & POLLOUT);
-}
-
-int PtySession::UnreadInput() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  int n = 0;
-  if (slave_ < 0 || ioctl(slave_, FIONREAD, &n) != 0) return -1;
-  return n;
+  if (slave_ < 0) return false;
+  // Unlike FIONREAD, a poll first moves what the terminal has received into its
+  // input queue, so keys still on their way count too.
+  pollfd p = {slave_, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
 bool PtySession::HasExited(milliseconds timeout) {

@@ -89,10 +89,8 @@ class PtySession {
   // with ResumeReading, and by itself once the child has ended.
   void PauseReading();
   void ResumeReading();
-  // False while a write by the child to the terminal would block (its buffer is full).
-  bool TerminalTakesOutput();
-  // Bytes typed that the child has not read yet.
-  int UnreadInput();
+  // Keys typed that the child has not read yet are waiting in the terminal.
+  bool InputPending();
   // Waits up to timeout for the child to end, without killing it; true when it has.
   bool HasExited(std::chrono::milliseconds timeout);
 
