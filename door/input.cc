@@ -236,10 +236,18 @@ void DoorCheckLimits() {
 }
 
 FlushResult WaitForOutputSpace(bool limits, int& error) {
+  // The line has just taken what it could; the next write waits for room.
+  bool room = false;
   for (;;) {
-    // A termination signal is looked at here too: the caller is then gone.
-    const FlushResult sent = SendRemoteNow(error);
-    if (sent != FlushResult::Ok || !RemoteOutputPending()) return sent;
+    if (room) {
+      const FlushResult sent = SendRemoteNow(error);
+      if (sent != FlushResult::Ok) return sent;
+    }
+    if (!RemoteOutputPending()) return FlushResult::Ok;
+    if (TerminationSignalled()) {
+      MarkCallerGone();
+      return FlushResult::Gone;
+    }
     Link& link = *CallerLink();
     const int64_t now = MonotonicMs();
     int64_t deadline = OutputStuckDeadline();
@@ -273,6 +281,8 @@ FlushResult WaitForOutputSpace(bool limits, int& error) {
       MarkCallerGone();
       return FlushResult::Gone;
     }
+    // Without a descriptor to watch, every round tries again.
+    room = fds[1].fd < 0 || (fds[1].revents & POLLOUT);
     if (r <= 0) continue;  // a signal or a deadline: looked at above
     const pollfd& in = fds[2].fd >= 0 ? fds[2] : fds[1];
     if (input >= 0 && (in.revents & POLLIN)) {

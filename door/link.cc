@@ -74,6 +74,8 @@ LinkStatus FdLink::WriteSome(std::string_view bytes, size_t& written, int& error
     const ssize_t n = write(OutFd, bytes.data() + written, bytes.size() - written);
     if (n > 0) {
       written += size_t(n);
+      // A short write took all the room there was: the next would find none.
+      if (written < bytes.size()) break;
       continue;
     }
     if (n < 0 && errno == EINTR) {
