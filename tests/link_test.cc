@@ -1,9 +1,7 @@
 // The caller's links end to end: the door probe on standard input/output under a
 // pseudo-terminal, on a pseudo-terminal named as its serial device, and on an
 // inherited socket; keys, output bytes, carrier loss, signals and the limits.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -29,6 +27,7 @@
 #include "door/signals.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/tcp_pair.h"
 
 namespace {
 
@@ -719,21 +718,7 @@ bool Connection(bool tcp, int& door, int& caller) {
     caller = sv[1];
     return true;
   }
-  const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (server < 0 || bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(server, 1) != 0 ||
-      getsockname(server, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    return false;
-  caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (caller < 0 || connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-    return false;
-  door = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
-  close(server);
-  return door >= 0;
+  return LoopbackTcpPair(door, caller);
 }
 
 TEST_P(HangUpBeforeWaitTest, IsACarrierDrop) {

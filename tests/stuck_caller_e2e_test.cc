@@ -3,9 +3,7 @@
 // then wait in its one poll, so the time and inactivity limits, a termination
 // signal, the sysop's keys and the output timeout still end the visit through the
 // exit chain, and keys typed meanwhile are kept in their order.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -25,6 +23,7 @@
 #include "tests/adventure_visit.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/tcp_pair.h"
 
 using namespace adventure_e2e;
 using Clock = std::chrono::steady_clock;
@@ -197,24 +196,8 @@ class CallerLine {
   // program's end buffers little, so a caller who stops reading stops the door
   // after a few KiB (otherwise the system buffers megabytes).
   bool MakeSocket() {
-    const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (server < 0 || bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(server, 1) != 0 ||
-        getsockname(server, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      return false;
-    read_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int small = 2048;
-    setsockopt(read_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    if (read_ < 0 || connect(read_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-      return false;
+    if (!LoopbackTcpPair(child_in_, read_, 2048)) return false;
     write_ = dup(read_);
-    child_in_ = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
-    close(server);
-    if (child_in_ < 0) return false;
     const int send = 4096;
     setsockopt(child_in_, SOL_SOCKET, SO_SNDBUF, &send, sizeof send);
     door_in_ = dup(child_in_);
