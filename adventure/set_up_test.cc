@@ -5,11 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "adventure/adventure.h"
 #include "adventure/handlers.h"
 #include "data/records.h"
+#include "door/door.h"
+#include "door/screen/io.h"
 
 namespace {
 
@@ -92,3 +96,56 @@ TEST_F(SetUpFiles, ShortBlankOrMissingFileFailsAsItsReadsWould) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the set-up writes goes nowhere; the door is active as in a visit.
+const OutputPorts kQuietPorts{
+    [](std::string_view) {}, [] { return false; }, [](std::string_view) {}, [] { return true; },
+    [] { return true; },     [] {},               []() -> uint8_t { return 13; },
+};
+
+}  // namespace
+
+TEST_F(SetUpFiles, NamesAreReadForEveryWholeRecord) {
+  // A length byte past the capacity still names the record; a partial record is no record.
+  std::string bytes(4 * GhostRecordSize + 10, '\0');
+  bytes[1 * GhostRecordSize] = 3;
+  bytes[3 * GhostRecordSize] = char(200);
+  bytes[4 * GhostRecordSize] = 5;  // in the partial tail
+  std::ofstream(GhostFileName, std::ios::binary) << bytes;
+  EXPECT_EQ(NamedGhosts(), (std::vector<bool>{false, true, false, true}));
+  WriteRooms(3, {2});
+  EXPECT_EQ(NamedRooms(), (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(SetUpFiles, DrawsKeepTheOddsAndLoadTheKeptRecords) {
+  // Two named ghosts and two named rooms: every set-up keeps one of them, loaded
+  // into the target buffers, and each is kept about half of the time.
+  WriteGhosts(1002, {5, 1000});
+  WriteRooms(501, {1, 250});
+  const OutputPorts saved = OutputPortsInUse();
+  OutputPortsInUse() = kQuietPorts;
+  std::map<std::string, int> ghosts;
+  std::map<int, int> rooms;
+  constexpr int kRuns = 400;
+  for (int i = 0; i < kRuns; ++i) {
+    ASSERT_TRUE(SetUpMansion());
+    ++ghosts[TargetGhost.Name];
+    ++rooms[GhostRoom];
+    EXPECT_EQ(TargetRoom.Name, "Room " + std::to_string(GhostRoom));
+  }
+  OutputPortsInUse() = saved;
+  ResetRendererForTest();
+  ASSERT_EQ(ghosts.size(), 2u);
+  ASSERT_EQ(rooms.size(), 2u);
+  // Binomial(400, 1/2): outside 140..260 once in about 10^9 runs.
+  for (const auto& [name, count] : ghosts) {
+    EXPECT_TRUE(name == "Ghost 5" || name == "Ghost 1000") << name;
+    EXPECT_TRUE(count > 140 && count < 260) << name << ": " << count;
+  }
+  for (const auto& [room, count] : rooms) {
+    EXPECT_TRUE(room == 1 || room == 250) << room;
+    EXPECT_TRUE(count > 140 && count < 260) << room << ": " << count;
+  }
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "adventure/adventure.h"
 #include "adventure/handlers.h"
@@ -40,20 +41,35 @@ constexpr StateEntry kStateTable[] = {
 constexpr int kLastGhost = 1000;
 constexpr int kLastRoom = 499;
 
-// Whether the draws of record numbers 1..last can ever end. The draw itself stays
+// Whether the draws of record numbers 1..last can ever end, from which records of
+// the file have a name (named, one entry per whole record). The draw itself stays
 // the uniform one; this only looks for one named record first, so that a mansion
 // nobody has filled ends the visit instead of drawing forever. A file too short for
-// the draws fails the way the draws would fail on it (a read past its end, or a
-// missing file), deterministically instead of by chance.
-template <typename Record>
-bool HasNamedRecord(uint16_t count, int last, void (*load)(int16_t), const Record& target) {
+// the draws fails the way the draws would fail on it (a read past its end),
+// deterministically instead of by chance. The count is the file's 16-bit one.
+bool HasNamedRecord(const std::vector<bool>& named, int last, void (*load)(int16_t)) {
+  const uint16_t count = static_cast<uint16_t>(named.size() & 0xFFFF);
   const int inFile = std::min<int>(last, static_cast<int>(count) - 1);
-  for (int n = 1; n <= inFile; ++n) {
-    load(static_cast<int16_t>(n));
-    if (!target.Name.empty()) return true;
-  }
+  for (int n = 1; n <= inFile; ++n)
+    if (named[static_cast<size_t>(n)]) return true;
   if (static_cast<int>(count) <= last) load(static_cast<int16_t>(count));
   return false;
+}
+
+// repeat { n := Random(last + 1); load n } until the loaded Name is not empty and n
+// is not 0. The records that named shows without a name, and record 0, would be
+// loaded only to be passed over, so they are passed over unloaded: the same draws
+// are made and the same one is kept. A number past the copy is loaded as drawn.
+template <typename Record>
+int16_t DrawNamedRecord(const std::vector<bool>& named, int last, void (*load)(int16_t),
+                        const Record& target) {
+  for (;;) {
+    const auto n = static_cast<int16_t>(Random(static_cast<uint32_t>(last) + 1));
+    if (n == 0) continue;
+    if (static_cast<size_t>(n) < named.size() && !named[static_cast<size_t>(n)]) continue;
+    load(n);
+    if (!target.Name.empty()) return n;
+  }
 }
 
 void TellNotSetUp(const char* missing) {
@@ -66,13 +82,9 @@ void TellNotSetUp(const char* missing) {
 
 }  // namespace
 
-bool MansionHasNamedGhost() {
-  return HasNamedRecord(GhostCount(), kLastGhost, LoadTargetGhost, TargetGhost);
-}
+bool MansionHasNamedGhost() { return HasNamedRecord(NamedGhosts(), kLastGhost, LoadTargetGhost); }
 
-bool MansionHasNamedRoom() {
-  return HasNamedRecord(RoomCount(), kLastRoom, LoadTargetRoom, TargetRoom);
-}
+bool MansionHasNamedRoom() { return HasNamedRecord(NamedRooms(), kLastRoom, LoadTargetRoom); }
 
 StateHandler HandlerFor(int16_t state) {
   for (const StateEntry& entry : kStateTable)
@@ -102,25 +114,19 @@ bool SetUpMansion() {
   ShowTitle(" `0Gloomry  Mansion - `7Setting up the Mansion now!");
   DoorWriteLn("");
 
-  if (!MansionHasNamedGhost()) {
+  // Each file is read once for the names; the drawn records are then loaded.
+  const std::vector<bool> ghosts = NamedGhosts();
+  if (!HasNamedRecord(ghosts, kLastGhost, LoadTargetGhost)) {
     TellNotSetUp("ghost");
     return false;
   }
-  int16_t n;
-  do {
-    n = static_cast<int16_t>(Random(kLastGhost + 1));
-    LoadTargetGhost(n);
-  } while (TargetGhost.Name.empty() || n == 0);
+  DrawNamedRecord(ghosts, kLastGhost, LoadTargetGhost, TargetGhost);
 
-  if (!MansionHasNamedRoom()) {
+  const std::vector<bool> rooms = NamedRooms();
+  if (!HasNamedRecord(rooms, kLastRoom, LoadTargetRoom)) {
     TellNotSetUp("room");
     return false;
   }
-  int16_t r;
-  do {
-    r = static_cast<int16_t>(Random(kLastRoom + 1));
-    LoadTargetRoom(r);
-  } while (TargetRoom.Name.empty() || r == 0);
-  GhostRoom = r;
+  GhostRoom = DrawNamedRecord(rooms, kLastRoom, LoadTargetRoom, TargetRoom);
   return true;
 }

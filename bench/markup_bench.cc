@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "door/door.h"
-#include "door/io.h"
+#include "door/screen/io.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "data/visit_file.h"
-#include "door/dos.h"
+#include "door/files/dos.h"
 
 extern char** environ;
 

@@ -8,7 +8,6 @@
 #include "adventure/adventure.h"
 #include "data/records.h"
 #include "door/door.h"
-#include "door/dos.h"
 #include "editor/editor.h"
 #include "host/drop_file.h"
 #include "host/module_list.h"

@@ -5,7 +5,7 @@
 #include <deque>
 #include <optional>
 
-#include "door/cp437.h"
+#include "door/door.h"
 
 namespace {
 
@@ -397,7 +397,7 @@ bool ParseMansionText(std::string_view text, MansionData& data, MansionTextError
   return Parser(error).Run(text, data);
 }
 
-std::vector<int> UnreachableRooms(const MansionData& data) {
+std::vector<bool> ReachableRooms(const MansionData& data) {
   int32_t slots = std::max(data.RoomSlots, MinRoomSlots);
   std::vector<bool> seen(size_t(slots), false);
   std::deque<int> queue{1};
@@ -412,6 +412,12 @@ std::vector<int> UnreachableRooms(const MansionData& data) {
       queue.push_back(exit);
     }
   }
+  return seen;
+}
+
+std::vector<int> UnreachableRooms(const MansionData& data) {
+  const std::vector<bool> seen = ReachableRooms(data);
+  const int32_t slots = int32_t(seen.size());
   std::vector<int> unreachable;
   for (const auto& [n, room] : data.Rooms)
     if (n > 0 && n < slots && !room.Name.empty() && !seen[size_t(n)]) unreachable.push_back(n);

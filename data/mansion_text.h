@@ -51,6 +51,10 @@ struct MansionTextError {
 // error, leaving data as it was.
 bool ParseMansionText(std::string_view text, MansionData& data, MansionTextError& error);
 
+// By room number (the file's slots): whether room 1 or a chain of exits from it
+// leads there.
+std::vector<bool> ReachableRooms(const MansionData& data);
+
 // Named rooms that no chain of exits from room 1 leads to.
 std::vector<int> UnreachableRooms(const MansionData& data);
 

@@ -1,8 +1,9 @@
 #include "data/records.h"
 
 #include <cstring>
+#include <utility>
 
-#include "door/dos.h"
+#include "door/door.h"
 
 const char* const RoomFileName = "MANSION.DAT";
 const char* const GhostFileName = "GHOST.DAT";
@@ -62,6 +63,17 @@ void ReadGhost(int16_t n, GhostRecord& ghost) {
   DecodeGhost(bytes, ghost);
 }
 
+// A record's Name is empty exactly when its length byte is 0 (a longer length is
+// read as the capacity).
+std::vector<bool> NamedRecords(const char* name, size_t size) {
+  struct Names final : RecordSink {
+    std::vector<bool> Named;
+    void Record(const uint8_t* bytes) override { Named.push_back(bytes[0] != 0); }
+  } names;
+  ScanRecords(name, size, names);
+  return std::move(names.Named);
+}
+
 // The heap buffers belong to their users; one that was never obtained is made
 // here rather than dereferenced.
 RoomRecord& RoomBufferRef() {
@@ -104,6 +116,9 @@ void EncodeGhost(const GhostRecord& ghost, uint8_t* bytes) {
 
 uint16_t RoomCount() { return WholeRecords(RoomFileName, RoomRecordSize); }
 uint16_t GhostCount() { return WholeRecords(GhostFileName, GhostRecordSize); }
+
+std::vector<bool> NamedRooms() { return NamedRecords(RoomFileName, RoomRecordSize); }
+std::vector<bool> NamedGhosts() { return NamedRecords(GhostFileName, GhostRecordSize); }
 
 void LoadRoom(int16_t n) { ReadRoom(n, RoomBufferRef()); }
 void LoadTargetRoom(int16_t n) { ReadRoom(n, TargetRoom); }

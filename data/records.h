@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 constexpr size_t RoomRecordSize = 539;
 constexpr size_t GhostRecordSize = 44;
@@ -47,6 +48,13 @@ extern GhostRecord TargetGhost;
 // Whole records in the file; 1 when it does not exist.
 uint16_t RoomCount();
 uint16_t GhostCount();
+
+// For each whole record of the file, in order, whether its Name is not empty: read
+// in one open, one pass and one close (the set-up's draws look here rather than
+// loading every record they pass over). Fails as LoadRoom and LoadGhost fail on the
+// file, a missing one included.
+std::vector<bool> NamedRooms();
+std::vector<bool> NamedGhosts();
 
 // One open, one transfer, one close each; failures end with a run-time error.
 void LoadRoom(int16_t n);

@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "door/door.h"
-#include "door/dos.h"
 
 const char* const VisitFileName = "GLMR.DAT";
 
@@ -41,28 +40,8 @@ void ExpireVisitFile() {
 
 bool FindOrAddVisitor() { return FindOrAddVisitorNamed(VisitName()); }
 
-namespace {
-
-// UpperStr(line) == key, without building the upper-case copy of every line.
-bool SameInUpperCase(const std::string& line, const std::string& key) {
-  if (line.size() != key.size()) return false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    if (c != key[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool FindOrAddVisitorNamed(const std::string& name) {
-  const std::string key = UpperStr(name);
-  bool found = false;
-  ForEachLine(VisitFileName, [&](const std::string& line) {
-    found = SameInUpperCase(line, key);
-    return !found;
-  });
+  const bool found = TextFileHasLine(VisitFileName, name);
   if (!found) AppendLine(VisitFileName, name, false);
   return found;
 }

@@ -1,5 +1,5 @@
 // The kit's settings, hooks, start-up, command-line switches, the user's names,
-// the exit chain and the door log.
+// its exit procedure, the door log and its calls put into the layers below.
 #include <unistd.h>
 
 #include <cctype>
@@ -9,33 +9,18 @@
 #include <ctime>
 
 #include "door/door.h"
-#include "door/dos.h"
-#include "door/io.h"
+#include "door/files/dos.h"
+#include "door/screen/io.h"
+#include "door/session/console.h"
+#include "door/session/session.h"
 
-uint8_t NodeNumber = 1;
 std::string DropFileDir;
-uint8_t ComPort = 0;
-int32_t ConnectSpeed = 0;
-int32_t LockedSpeed = 0;
-uint8_t DeviceType = 2;
-int32_t MinutesLeft = 120;
 int32_t MaxMinutes = 120;
-int8_t GraphicsMode = 1;
 std::string DoorLogFile;
 std::string DropFileType;
-uint8_t OutputTarget = Both;
 
-LinkKind LinkChoice = LinkKind::FromDropFile;
-std::string SerialDevice;
-int SocketHandle = -1;
-bool TelnetHandling = true;
-int32_t InactivitySeconds = 180;
-bool RemoteUtf8 = false;
-
-CharHookFn DoorCharHook = nullptr;
 NameHookFn DoorNameHook = nullptr;
 DropFileHookFn DoorDropFileHook = nullptr;
-ExitProcFn ExitProcedure = nullptr;
 
 namespace {
 
@@ -182,19 +167,9 @@ void DoorParseCommandLine() {
   }
 }
 
-void DoorExit(int level) {
-  // Each procedure is taken off the chain before it runs, so a run-time error
-  // inside one goes on with the rest of the chain instead of looping.
-  while (ExitProcedure) {
-    ExitProcFn proc = ExitProcedure;
-    ExitProcedure = nullptr;
-    proc();
-  }
-  std::fflush(nullptr);
-  std::exit(level);
-}
-
-void DoorLogLine(const std::string& message) {
+// The door log's writer: one line with the day, the time, the program, the node
+// and the user in front.
+static void KitLogLine(const std::string& message) {
   if (DoorLogFile.empty()) return;
   std::string path = DoorLogFile;
   // The log lives in the program's directory even after the visit has changed back.
@@ -224,4 +199,27 @@ const std::string& ProgramDir() {
 const std::string& CurrentDir() {
   if (!StartupDone && StartDirectory.empty()) StartDirectory = WorkingDirectory();
   return StartDirectory;
+}
+
+namespace {
+
+// A run-time error's text: on the process's terminal when it is the local screen,
+// otherwise on standard error unless that reaches the caller.
+void ShowRunError(const std::string& text) {
+  if (HasLocalTerminal()) {
+    LocalSend("\r\n" + text + "\r\n");
+    LocalTerminalFlush();
+  } else if (!StderrIsCaller()) {
+    std::string line = text + "\n";
+    (void)!write(2, line.data(), line.size());
+  }
+}
+
+}  // namespace
+
+bool DoorRegisterKit() {
+  OutputPortsInUse() = RealOutputPorts();
+  FilePortsInUse() = FilePorts{ShowRunError, DoorWriteLn};
+  DoorLogWriter = KitLogLine;
+  return true;
 }

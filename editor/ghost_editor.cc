@@ -5,7 +5,6 @@
 #include <string>
 
 #include "door/door.h"
-#include "door/dos.h"
 #include "editor/editor.h"
 #include "host/colour_codes.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/keys.h"
+#include "door/session/keys.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "door/door.h"
-#include "door/io.h"
-#include "door/markup.h"
+#include "door/screen/io.h"
+#include "door/screen/markup.h"
 #include "host/colour_codes.h"
 
 namespace {

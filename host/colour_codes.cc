@@ -59,6 +59,12 @@ std::string TranslateColourChar(char ch) {
 
 std::string TranslateColourCodes(const std::string& text) {
   if (text.find(Backtick) == std::string::npos) return text;
+  std::string out = ExpandColourCodes(text);
+  if (out.size() > MaxText) out.resize(MaxText);
+  return out;
+}
+
+std::string ExpandColourCodes(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
@@ -76,7 +82,6 @@ std::string TranslateColourCodes(const std::string& text) {
     }
     out += ch;
   }
-  if (out.size() > MaxText) out.resize(MaxText);
   return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // 1 while a backtick written through the kit waits for its code character.
 extern uint8_t PendingBacktick;
@@ -12,6 +13,9 @@ std::string TranslateColourChar(char ch);
 
 // Translates every backtick code of a string (at most 255 characters out).
 std::string TranslateColourCodes(const std::string& text);
+
+// The same translation of a text of any length, uncut.
+std::string ExpandColourCodes(std::string_view text);
 
 // Clears the screen and writes an empty line, the translated title and the rule.
 void ShowTitle(const std::string& title);

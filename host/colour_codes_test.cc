@@ -87,8 +87,8 @@ TEST(ColourCodes, StringTranslationIsCutAt255) {
 // Through the kit's output, with the hook installed as a visit has it.
 
 #include "door/door.h"
-#include "door/io.h"
-#include "door/screen_model.h"
+#include "door/screen/io.h"
+#include "door/screen/screen_model.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "door/dos.h"
+#include "door/door.h"
 #include "host/colour_codes.h"
 #include "host/text_lines.h"
 

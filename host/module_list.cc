@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "door/door.h"
-#include "door/dos.h"
 #include "host/news.h"
 #include "host/text_lines.h"
 

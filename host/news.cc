@@ -1,8 +1,9 @@
-// Items appended to the host's daily news.
+// Items appended to the host's daily news, and the news shown.
 #include "host/news.h"
 
 #include "door/door.h"
-#include "door/dos.h"
+#include "host/colour_codes.h"
+#include "host/text_lines.h"
 
 const char* const NewsSeparator = "`.                                `2-`0=`2-`0=`2-`0=`2-";
 
@@ -12,4 +13,10 @@ void WriteNews(const std::string& text, bool separator) {
   path = ResolveExisting(path);  // a lower-case lognow.txt is the host's file
   AppendLine(path, "  " + text, false);
   if (separator) AppendLine(path, NewsSeparator, false);
+}
+
+std::string RenderNews(std::string_view bytes, bool colour) {
+  std::string text;
+  for (const std::string& line : SplitTextLines(bytes, NoLineLimit, NoLineLimit)) text += line + "\n";
+  return MarkupToTerminalText(ExpandColourCodes(text), colour);
 }

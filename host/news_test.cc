@@ -71,4 +71,41 @@ TEST_F(NewsTest, LowerCaseNewsFileIsTheHostsFile) {
   EXPECT_EQ(Read("lognow.txt"), "  first\r\n  second\r\n");
 }
 
+TEST(RenderNews, ColourCodesBecomeTerminalColoursOrGo) {
+  const std::string green = AnsiColour(0, 2), bright = AnsiColour(0, 10), grey = AnsiColour(0, 7);
+  const std::string reset = "\x1b[0m";
+  const struct {
+    const char* Name;
+    std::string File;
+    std::string Plain;
+    std::string Coloured;
+  } cases[] = {
+      {"VictoryItemWithItsSeparator",
+       "  Joe `0has beaten the skeleton and entered the `7Gloomry `3Mansion`2.\r\n"
+       "`.                                `2-`0=`2-`0=`2-`0=`2-\r\n",
+       "  Joe has beaten the skeleton and entered the Gloomry Mansion.\n"
+       "`.                                -=-=-=-\n",
+       "  Joe " + bright + "has beaten the skeleton and entered the " + grey + "Gloomry " + AnsiColour(0, 3) +
+           "Mansion" + green + ".\n`.                                " + green + "-" + bright + "=" + green + "-" +
+           bright + "=" + green + "-" + bright + "=" + green + "-\n" + reset},
+      {"NoCodesNoColour", "  Quiet day.\r\n", "  Quiet day.\n", "  Quiet day.\n"},
+      {"BareLineFeedsAndCtrlZEnd", "one\ntwo\x1A" "three\r\n", "one\ntwo\n", "one\ntwo\n"},
+      {"DoubledBacktickAndB", "``1a`Bb`x\r\n", "`ab`x\n", "`" + AnsiColour(0, 1) + "ab`x\n" + reset},
+      {"DoorCommandsOfANameAndTheBrightBackground", "\x10" "C0EJoe\x10" "C9Fx\x10" "F3y\r\n", "Joexy\n",
+       AnsiColour(0, 14) + "Joe" + AnsiColour(1, 0x8f) + "x" + AnsiColour(1, 3) + "y\n" + reset},
+      {"Cp437LettersAndBoxAsUtf8", "\x8e\x99 \xc9\xcd\xbb\r\n", "ÄÖ ╔═╗\n", "ÄÖ ╔═╗\n"},
+      // Escape and bell bytes in someone's news would act on the terminal: shown as pictures.
+      {"ControlBytesAsPictures", "a\x1b[2Jb\x07\r\n", "a←[2Jb•\n", "a←[2Jb•\n"},
+      {"CommandCutByTheLineEndShowsAsText", "ab\x10" "C\r\nc\r\n", "abC\nc\n", "abC\nc\n"},
+      // Cursor, clearing, target and pause commands have no place in a listing.
+      {"OtherCommandsLeftOut", "a\x10W\x10X05b\x10Z\x10#c\x10P1d\r\n", "abcd\n", "abcd\n"},
+      {"UnknownCommandShowsAsText", "a\x10Kb\r\n", "aKb\n", "aKb\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(RenderNews(c.File, false), c.Plain);
+    EXPECT_EQ(RenderNews(c.File, true), c.Coloured);
+  }
+}
+
 }  // namespace

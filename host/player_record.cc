@@ -5,7 +5,6 @@
 #include <cassert>
 
 #include "door/door.h"
-#include "door/dos.h"
 #include "host/drop_file.h"
 
 PlayerRecord Player;

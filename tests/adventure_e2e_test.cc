@@ -2,10 +2,12 @@
 // each road leaves in the player's record, the drop file and the news.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <ostream>
-
 #include <string>
 
+#include "data/mansion_text.h"
 #include "tests/adventure_visit.h"
 
 using namespace adventure_e2e;
@@ -464,5 +466,74 @@ TEST(AdventureRoads, UnfilledMansionEndsTheVisitInOrder) {
     v.ExpectNews({});
   }
 }
+
+}  // namespace
+
+namespace {
+
+// The starter mansion's drawing office, whose plan is drawn with the DOS line and box
+// characters, as room 1 with the ghost waiting in it.
+std::map<int, RoomSpec> DrawingOffice() {
+  std::ifstream in(std::string(GLMR_SOURCE_DIR) + "/mansion/starter.txt", std::ios::binary);
+  MansionData starter;
+  MansionTextError error;
+  EXPECT_TRUE(ParseMansionText(std::string(std::istreambuf_iterator<char>(in), {}), starter, error))
+      << error.Line << ": " << error.Message;
+  for (const auto& [n, room] : starter.Rooms)
+    if (room.Name == "The Drawing Office")
+      return {{1, RoomSpec{room.Name, {room.Description.begin(), room.Description.end()}, {}}}};
+  ADD_FAILURE() << "the starter mansion has no drawing office";
+  return GhostAtTheDoor();
+}
+
+// The plan as the screen shows it, below the room's first line.
+const char* const kPlanRows[] = {
+    "      ╔═══════════╤════════════╤═══════════╗",
+    "      ║  Kitchen  │ Great Hall │   Study   ╟─■ you are here",
+    "      ╟───────────┼────────────┼───────────╢",
+    "      ║  Dining   │  Entrance  │  Library  ║",
+    "      ╚═══════════╧═════╡ ╞════╧═══════════╝",
+};
+
+struct DrawingCase {
+  const char* Name;
+  Link Where;
+  const char* Locale;
+  const char* Sent;     // the top left corner and the line after it, as sent
+  const char* NotSent;  // ... in the other encoding
+};
+
+void PrintTo(const DrawingCase& c, std::ostream* os) { *os << c.Name; }
+
+class DrawnRoom : public ::testing::TestWithParam<DrawingCase> {};
+
+TEST_P(DrawnRoom, BoxCharactersShowAsDrawn) {
+  const DrawingCase& c = GetParam();
+  Visit v(c.Where, {32767, 1, 1, 1}, DrawingOffice(), OneGhost());
+  v.Start({}, c.Locale);
+  ASSERT_TRUE(v.WinAndEnter());
+  ASSERT_TRUE(v.S().WaitFor(kPlanRows[4])) << v.S().ScreenDump();
+  const VtermScreen& screen = v.S().Screen();
+  int first = 0;
+  for (int r = 1; r <= screen.RowCount() && first == 0; ++r)
+    if (screen.Row(r) == kPlanRows[0]) first = r;
+  ASSERT_GT(first, 1) << screen.Dump();
+  EXPECT_EQ(screen.Row(first - 1), "  Pinned to the desk, a plan of the ground floor; the ink is still wet:");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(screen.Row(first + i), kPlanRows[i]) << screen.Dump();
+  // The plan in grey, the marker in white.
+  EXPECT_EQ(screen.Cell(first, 7).Foreground, 7);
+  EXPECT_EQ(screen.Cell(first + 1, 46).Text, "■");
+  EXPECT_EQ(screen.Cell(first + 1, 46).Foreground, 15);
+  const std::string bytes = v.S().Bytes();
+  EXPECT_NE(bytes.find(c.Sent), std::string::npos) << EscapeBytes(bytes);
+  EXPECT_EQ(bytes.find(c.NotSent), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starter, DrawnRoom,
+    ::testing::Values(DrawingCase{"Cp437Caller", Link::Remote, "C", "\xC9\xCD\xCD", "\xE2\x95\x94"},
+                      DrawingCase{"Utf8Console", Link::Local, "C.UTF-8", "\xE2\x95\x94\xE2\x95\x90",
+                                  "\xC9\xCD"}),
+    [](const ::testing::TestParamInfo<DrawingCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

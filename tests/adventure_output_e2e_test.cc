@@ -40,7 +40,8 @@ std::map<int, WriteCount> CountWrites(const std::string& tracePath) {
 }
 
 TEST(AdventureOutput, WholeVisitBytesAndWriteCalls) {
-  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  if (!HaveStrace())
+    GTEST_SKIP() << "strace is not installed (./run-tests installs it as root: apt-get install strace)";
   Visit v(Link::Remote, {32767, 1, 1, 1}, WalkMansion(), OneGhost(1, 250));
   const std::string trace = v.Fx().Root() + "/write.trace";
   v.Start({"/usr/bin/strace", "-qq", "-e", "trace=write", "-e", "signal=none", "-o", trace});

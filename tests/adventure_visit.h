@@ -98,8 +98,12 @@ class Visit {
   }
 
   // Starts the program from the host's directory, as the host does; a prefix runs it
-  // under another program (a tracer).
-  void Start(const std::vector<std::string>& prefix = {}) { StartWith({}, {}, prefix); }
+  // under another program (a tracer). The locale is the terminal's.
+  void Start(const std::vector<std::string>& prefix = {}, const std::string& locale = "C") {
+    PtyOptions options;
+    options.Locale = locale;
+    StartWith(options, {}, prefix);
+  }
 
   // Starts as Start does, with more arguments and the descriptors that options
   // name (InheritFds, StdinFd, StdoutFd): the caller on another link.

@@ -135,8 +135,16 @@ DemoRun PlayOnce(const std::string& demoDir, std::string& failure) {
   session.Type("\r");
   if (!session.WaitFor("Run ./demo again for a fresh demo.")) return fail("no summary");
   if (!session.Screen().Contains("The visit ended with exit status 0.")) return fail("bad status");
+  for (int r = 1; r <= session.Screen().RowCount(); ++r) {
+    const ScreenCell first = session.Screen().Cell(r, 1);
+    if (session.Screen().Row(r).rfind("The visit ended", 0) == 0 && (first.Bold || first.Foreground != 7))
+      return fail("the summary is still in the visit's colour");
+  }
   if (!session.Screen().Contains("changes since")) return fail("no record changes shown");
-  if (!session.Screen().Contains("has beaten the skeleton and entered the")) return fail("no news");
+  // The news as the game shows it: its colour codes turned into colours.
+  if (!session.Screen().Contains("  Demo player has beaten the skeleton and entered the Gloomry Mansion."))
+    return fail("no news");
+  if (session.Screen().Contains("`0has") || session.Screen().Contains("`2-`0=")) return fail("raw colour codes");
   if (session.WaitExit(10s) != 0) return fail("the demo command failed");
   return result;
 }

@@ -26,8 +26,9 @@
 #include <vector>
 
 #include "door/door.h"
-#include "door/dos.h"
-#include "door/io.h"
+#include "door/files/dos.h"
+#include "door/screen/io.h"
+#include "door/session/session.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "door/door.h"
-#include "door/io.h"
-#include "door/link.h"
-#include "door/session.h"
-#include "door/signals.h"
+#include "door/links/link.h"
+#include "door/links/signals.h"
+#include "door/screen/io.h"
+#include "door/session/session.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/tcp_pair.h"
@@ -120,6 +120,7 @@ const char* ViaName(Via via) {
   }
   return "?";
 }
+void PrintTo(Via via, std::ostream* os) { *os << ViaName(via); }
 
 // The probe in a temporary program directory, reached through one of the links.
 // For the serial and socket links the probe's own pseudo-terminal is the local

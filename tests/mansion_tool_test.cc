@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,9 @@
 
 #include "data/mansion_text.h"
 #include "host/player_record.h"
+#include "tests/support/pty_session.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -46,8 +50,9 @@ class MansionTool : public ::testing::Test {
     return Path(name);
   }
 
-  // Runs the tool with its output in files, standard input empty.
-  ToolRun Run(std::vector<std::string> args) const {
+  // Runs the tool with its output in files, standard input empty, and the environment
+  // changed by NAME=VALUE entries.
+  ToolRun Run(std::vector<std::string> args, const std::vector<std::string>& environment = {}) const {
     const std::string out = Path(".out"), err = Path(".err");
     pid_t pid = fork();
     if (pid == 0) {
@@ -58,6 +63,7 @@ class MansionTool : public ::testing::Test {
       dup2(in, 0);
       dup2(o, 1);
       dup2(e, 2);
+      for (const std::string& entry : environment) putenv(strdup(entry.c_str()));
       std::vector<char*> argv;
       std::string program = GLMR_MANSION_BINARY;
       argv.push_back(program.data());
@@ -94,7 +100,7 @@ TEST_F(MansionTool, ImportExportImportReproducesTheFiles) {
   ToolRun imported = Run({"import", StarterPath(), a});
   ASSERT_EQ(imported.Status, 0) << imported.Err;
   EXPECT_EQ(imported.Err, "");
-  EXPECT_NE(imported.Out.find("(501 rooms, 22 named)"), std::string::npos) << imported.Out;
+  EXPECT_NE(imported.Out.find("(501 rooms, 23 named)"), std::string::npos) << imported.Out;
   const std::string rooms = Read(a + "/MANSION.DAT"), ghosts = Read(a + "/GHOST.DAT");
   EXPECT_EQ(rooms.size(), 501 * RoomRecordSize);
   EXPECT_EQ(ghosts.size(), 1002 * GhostRecordSize);
@@ -216,6 +222,158 @@ TEST_F(MansionTool, UsageAndMissingFiles) {
   EXPECT_EQ(help.Status, 0);
   EXPECT_NE(help.Out.find("import FILE DIR"), std::string::npos);
   EXPECT_NE(help.Out.find("player FILE N [--since OLD]"), std::string::npos);
+}
+
+TEST_F(MansionTool, VersionAndHelpWords) {
+  ToolRun version = Run({"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out, std::string("glmr-mansion ") + GLMR_VERSION + "\n");
+  EXPECT_EQ(version.Err, "");
+  for (const char* word : {"--help", "-h", "help"}) {
+    ToolRun help = Run({word});
+    EXPECT_EQ(help.Status, 0) << word;
+    EXPECT_EQ(help.Out.rfind("Usage: glmr-mansion COMMAND", 0), 0u) << word;
+    EXPECT_NE(help.Out.find("--version"), std::string::npos) << word;
+  }
+  EXPECT_EQ(Run({"--versions"}).Status, 2);
+}
+
+// A mansion with a room no walk reaches, a one-way exit out of it and a colour-coded name.
+const char kMapMansion[] =
+    "[room 1]\nname = `8The Hall\nnorth = 2\nup = 2\n[room 2]\nname = Attic\nsouth = 1\n"
+    "[room 3]\nname = Lost Room\nwest = 1\n";
+
+TEST_F(MansionTool, MapGivesTheRoomsAsADotGraph) {
+  const std::string dir = Dir("m");
+  Write(Path("m.txt"), kMapMansion);
+  ASSERT_EQ(Run({"import", Path("m.txt"), dir}).Status, 0);
+  fs::remove(dir + "/GHOST.DAT");  // the map needs the rooms only
+  ToolRun map = Run({"map", dir});
+  EXPECT_EQ(map.Status, 0) << map.Err;
+  EXPECT_EQ(map.Out,
+            "digraph mansion {\n  node [shape=box];\n"
+            "  1 [label=\"1: The Hall\"];\n  2 [label=\"2: Attic\"];\n"
+            "  3 [label=\"3: Lost Room\", class=\"unreachable\", style=dashed];\n"
+            "  1 -> 2 [label=\"N\"];\n  1 -> 2 [label=\"U\"];\n  2 -> 1 [label=\"S\"];\n  3 -> 1 [label=\"W\"];\n}\n");
+
+  // The starter mansion: every room and exit, none unreachable.
+  const std::string starter = Dir("starter");
+  ASSERT_EQ(Run({"import", StarterPath(), starter}).Status, 0);
+  ToolRun whole = Run({"map", starter});
+  EXPECT_EQ(whole.Status, 0);
+  for (const char* line : {"  1 [label=\"1: The Entrance Hall\"];\n", "  8 [label=\"8: The Cellar Stairs\"];\n",
+                           "  1 -> 2 [label=\"N\"];\n", "  7 -> 8 [label=\"D\"];\n", "  6 -> 12 [label=\"D\"];\n"})
+    EXPECT_NE(whole.Out.find(line), std::string::npos) << line;
+  EXPECT_EQ(whole.Out.find("unreachable"), std::string::npos);
+
+  const struct {
+    std::vector<std::string> Args;
+    int Status;
+    const char* Err;
+  } wrong[] = {
+      {{"map"}, 2, "map takes DIR and an optional --svg FILE"},
+      {{"map", dir, "--svg"}, 2, "--svg needs the FILE to write"},
+      {{"map", dir, dir}, 2, "map takes DIR"},
+      {{"map", Path("nowhere")}, 1, "nowhere: no such directory"},
+      {{"map", Dir("empty")}, 1, "empty/MANSION.DAT: No such file or directory"},
+  };
+  for (const auto& c : wrong) {
+    ToolRun run = Run(c.Args);
+    EXPECT_EQ(run.Status, c.Status) << c.Err;
+    EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
+  }
+}
+
+TEST_F(MansionTool, MapAsSvgThroughGraphviz) {
+  const std::string dir = Dir("m");
+  Write(Path("m.txt"), kMapMansion);
+  ASSERT_EQ(Run({"import", Path("m.txt"), dir}).Status, 0);
+
+  // Without Graphviz on PATH: a clear message and no file.
+  ToolRun missing = Run({"map", dir, "--svg", Path("none.svg")}, {"PATH=" + Dir("no-programs")});
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_NE(missing.Err.find("Graphviz's dot program, which is not installed"), std::string::npos) << missing.Err;
+  EXPECT_NE(missing.Err.find("apt-get install graphviz"), std::string::npos) << missing.Err;
+  EXPECT_FALSE(fs::exists(Path("none.svg")));
+
+  // A dot that refuses the graph: its failure is reported and nothing is written.
+  const std::string fake = Dir("fake");
+  Write(fake + "/dot", "#!/bin/sh\nwhile read -r line; do :; done\necho 'syntax error' >&2\nexit 3\n");
+  fs::permissions(fake + "/dot", fs::perms::owner_all);
+  ToolRun refused = Run({"map", dir, "--svg", Path("bad.svg")}, {"PATH=" + fake});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Err.find("Graphviz could not draw the map: dot ended with exit status 3"), std::string::npos)
+      << refused.Err;
+  EXPECT_FALSE(fs::exists(Path("bad.svg")));
+
+  if (system("command -v dot >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "Graphviz's dot is not installed (./run-tests installs it as root: apt-get install graphviz)";
+  ToolRun drawn = Run({"map", dir, "--svg", Path("map.svg")});
+  EXPECT_EQ(drawn.Status, 0) << drawn.Err;
+  const std::string svg = Read(Path("map.svg"));
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("class=\"node unreachable\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">3: Lost Room</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">1: The Hall</text>"), std::string::npos) << svg;
+  EXPECT_EQ(drawn.Out, "") << "the SVG goes to the file only";
+}
+
+TEST_F(MansionTool, MapOfAFullMansionPassesThroughDotWhole) {
+  // 500 rooms with six exits each: the graph and the drawing are both larger than a
+  // pipe holds, so feeding dot and reading it must go on side by side.
+  std::string text = "rooms = 501\n";
+  for (int n = 1; n <= 500; ++n) {
+    text += "[room " + std::to_string(n) + "]\nname = Room number " + std::to_string(n) + "\n";
+    for (const char* exit : {"north", "south", "east", "west", "up", "down"})
+      text += std::string(exit) + " = " + std::to_string((n * 7 + std::string(exit).size() * 13) % 500 + 1) + "\n";
+  }
+  Write(Path("big.txt"), text);
+  const std::string dir = Dir("big");
+  ASSERT_EQ(Run({"import", Path("big.txt"), dir}).Status, 0);
+  ToolRun dot = Run({"map", dir});
+  ASSERT_EQ(dot.Status, 0);
+  EXPECT_GT(dot.Out.size(), 64u * 1024);  // a pipe holds 64 KiB
+
+  // A stand-in for dot that gives back what it reads.
+  const std::string fake = Dir("echo");
+  Write(fake + "/dot", "#!/bin/sh\nexec /bin/cat\n");
+  fs::permissions(fake + "/dot", fs::perms::owner_all);
+  ToolRun drawn = Run({"map", dir, "--svg", Path("big.svg")}, {"PATH=" + fake});
+  EXPECT_EQ(drawn.Status, 0) << drawn.Err;
+  EXPECT_EQ(Read(Path("big.svg")), dot.Out);
+}
+
+TEST_F(MansionTool, NewsPlainIntoAFileColouredOnATerminal) {
+  const std::string news = Path("LOGNOW.TXT");
+  Write(news,
+        "  Joe `0has beaten the skeleton and entered the `7Gloomry `3Mansion`2.\r\n"
+        "`.                                `2-`0=`2-`0=`2-`0=`2-\r\n");
+  ToolRun plain = Run({"news", news});
+  EXPECT_EQ(plain.Status, 0);
+  EXPECT_EQ(plain.Out,
+            "  Joe has beaten the skeleton and entered the Gloomry Mansion.\n"
+            "`.                                -=-=-=-\n");
+
+  PtyOptions options;
+  options.Argv = {GLMR_MANSION_BINARY, "news", news};
+  options.Locale = "C.UTF-8";
+  PtySession terminal(options);
+  ASSERT_EQ(terminal.WaitExit(10s), 0);
+  const VtermScreen& screen = terminal.Screen();
+  EXPECT_EQ(screen.Row(1), "  Joe has beaten the skeleton and entered the Gloomry Mansion.") << screen.Dump();
+  EXPECT_EQ(screen.Row(2), "`.                                -=-=-=-");
+  const struct {
+    int Row, Column, Foreground;
+  } colours[] = {{1, 6, 7}, {1, 7, 10}, {1, 47, 7}, {1, 55, 3}, {1, 62, 2}, {2, 35, 2}, {2, 36, 10}, {2, 41, 2}};
+  for (const auto& c : colours)
+    EXPECT_EQ(screen.Cell(c.Row, c.Column).Foreground, c.Foreground) << c.Row << "," << c.Column;
+  EXPECT_EQ(screen.Cell(1, 7).Text, "h");
+  EXPECT_EQ(screen.Cell(2, 41).Text, "-");
+
+  ToolRun missing = Run({"news", Path("none.txt")});
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_NE(missing.Err.find("none.txt: No such file or directory"), std::string::npos);
+  EXPECT_EQ(Run({"news"}).Status, 2);
 }
 
 TEST_F(MansionTool, ExportWarnsOfValuesImportRefuses) {

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "door/cp437.h"
+#include "door/screen/cp437.h"
 
 TEST(Cp437, RoundTripsEveryHighByte) {
   for (int b = 0x80; b < 0x100; ++b) {

@@ -1,8 +1,11 @@
 // The program's command words and start-up, driven on the real binary.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <memory>
 
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
@@ -127,4 +130,83 @@ TEST(Visit, FailedFileOperationEndsWithItsNumberThroughTheExitChain) {
   EXPECT_EQ(info.substr(0, 3), "0\r\n");
   EXPECT_NE(info.find("RIP NO\r\nFAIRY NO\r\n"), std::string::npos) << info;
   EXPECT_FALSE(fx.Exists(fx.Host("PLAYER.DAT")));
+}
+
+namespace {
+
+// A run whose standard output goes to a file of the fixture: its exit status and output.
+struct OutputRun {
+  int Status = PtySession::kTimedOut;
+  std::string Out;
+  std::string Terminal;  // what reached the terminal
+};
+
+OutputRun RunForOutput(const HostFixture& fx, const std::vector<std::string>& args) {
+  const std::string out = fx.Root() + "/stdout";
+  OutputRun run;
+  int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return run;
+  PtyOptions options = fx.RunOptions(args);
+  options.StdoutFd = fd;
+  PtySession session(options);
+  close(fd);
+  run.Status = session.WaitExit(10s);
+  run.Terminal = session.Bytes();
+  run.Out = fx.ReadFile(out).value_or("");
+  unlink(out.c_str());
+  return run;
+}
+
+}  // namespace
+
+TEST(InfoWords, HelpAndVersionAnswerOnStandardOutputAndTouchNoFile) {
+  HostFixture fx;
+  WriteLocalInfo(fx);  // everything a local visit needs is there
+  fx.MakePlayerFile(1);
+  fx.WriteMansion({{1, RoomSpec{"Hall", {}, {}}}});
+  fx.WriteGhosts({{1, GhostSpec{"Ghost", 0, 0}}});
+  const auto before = Snapshot(fx);
+  const std::string version = std::string("glmr ") + GLMR_VERSION + "\n";
+  const struct {
+    std::vector<std::string> Args;
+    bool Help;
+  } cases[] = {
+      {{"--help"}, true},      {{"-h"}, true},           {{"/?"}, true},
+      {{"EDIT", "--help"}, true},  // before the command words
+      {{"/N0", "/P" + fx.HostDir(), "-H"}, true},
+      {{"--version"}, false},  {{"TEST", "--VERSION"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args.back());
+    OutputRun run = RunForOutput(fx, c.Args);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Terminal, "") << "only standard output is written";
+    if (!c.Help) {
+      EXPECT_EQ(run.Out, version);
+      continue;
+    }
+    EXPECT_EQ(run.Out.rfind("Usage: glmr ", 0), 0u) << run.Out;
+    for (const char* name : {"EDIT", "INSTALL", "UNINSTALL", "TEST", "/T<type>", "/N<node>", "/P<dir>",
+                             "/M<minutes>", "/I<seconds>", "/STDIO", "/D<device>", "/H<fd>", "/RAW", "/UTF8"})
+      EXPECT_NE(run.Out.find(name), std::string::npos) << name;
+  }
+  EXPECT_EQ(Snapshot(fx), before);
+}
+
+TEST(InfoWords, AWordThatIsNeitherStartsAVisitAsBefore) {
+  HostFixture fx;  // no drop file: a visit ends at its first step with its message
+  const std::vector<std::vector<std::string>> lines = {{"--helpme"}, {"-?"}, {"/h"}};
+  std::vector<std::unique_ptr<PtySession>> sessions;
+  for (const auto& args : lines) {
+    PtyOptions options = fx.RunOptions(args);
+    options.Argv.push_back("/P" + fx.HostDir());
+    sessions.push_back(std::make_unique<PtySession>(options));
+  }
+  for (size_t i = 0; i < sessions.size(); ++i) {
+    SCOPED_TRACE(lines[i][0]);
+    EXPECT_TRUE(sessions[i]->WaitFor("Error opening INFO.* File! " + fx.HostDir() + "/INFO.1"))
+        << sessions[i]->ScreenDump();
+    EXPECT_EQ(sessions[i]->WaitExit(15s), 0);
+    EXPECT_FALSE(sessions[i]->Bytes().find("Usage:") != std::string::npos);
+  }
 }

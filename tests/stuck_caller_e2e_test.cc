@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -42,6 +43,8 @@ const char* ViaName(Via via) {
   }
   return "?";
 }
+
+void PrintTo(Via via, std::ostream* os) { *os << ViaName(via); }
 
 int BytesToRead(int fd) {
   int n = 0;

@@ -2,6 +2,7 @@
 // its data files and the text form, and shows what a visit did to a player.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "core/usage.h"
+#include "data/mansion_map.h"
 #include "data/mansion_text.h"
-#include "door/cp437.h"
-#include "door/dos.h"
+#include "door/door.h"
+#include "host/news.h"
 #include "host/player_record.h"
+#include "tools/graphviz.h"
 
 namespace {
 
@@ -30,14 +34,21 @@ const char kUsage[] =
     "                             DIR/MANSION.DAT and DIR/GHOST.DAT from it; on the\n"
     "                             first bad value nothing is written\n"
     "  check FILE                 check FILE as import does, writing nothing\n"
+    "  map DIR [--svg FILE]       the rooms of DIR/MANSION.DAT and their exits as a\n"
+    "                             Graphviz graph (DOT) on standard output; with --svg,\n"
+    "                             drawn as SVG into FILE by Graphviz's dot program;\n"
+    "                             rooms that no walk from room 1 reaches are dashed\n"
     "  player FILE N [--since OLD]\n"
     "                             show record N (from 0) of the host's PLAYER.DAT\n"
     "                             FILE; with --since, only what changed since OLD,\n"
     "                             a copy of the file taken before the visit\n"
+    "  news FILE                  show the game's news FILE (LOGNOW.TXT) as the game\n"
+    "                             shows it: in colour on a terminal, else plain text\n"
     "  sample-player FILE [--force]\n"
     "                             write a PLAYER.DAT with one sample player as\n"
     "                             record 0 (--force replaces an existing file)\n"
-    "  help                       show this text\n"
+    "  help, --help, -h           show this text\n"
+    "  --version                  show the version\n"
     "\n"
     "To install the starter mansion, stop the module on every node and run\n"
     "  glmr-mansion import mansion/starter.txt /path/to/the/module\n"
@@ -122,17 +133,34 @@ bool LoadText(const std::string& file, MansionData& data) {
   return true;
 }
 
-int Export(const std::vector<std::string>& args) {
-  if (args.empty() || args.size() > 2) return Usage("export takes DIR and an optional FILE");
-  const std::string& dir = args[0];
-  if (!IsDirectory(dir)) return Failure(dir + ": no such directory");
+// Reads MANSION.DAT and (unless only the rooms are wanted) GHOST.DAT of a directory;
+// prints the reason and gives false when it cannot.
+bool LoadFiles(const std::string& dir, MansionData& data, bool roomsOnly = false) {
+  if (!IsDirectory(dir)) {
+    Failure(dir + ": no such directory");
+    return false;
+  }
   std::string rooms, ghosts, reason;
-  if (!ReadWhole(Join(dir, RoomFileName), rooms, reason) || !ReadWhole(Join(dir, GhostFileName), ghosts, reason))
-    return Failure(reason);
-  MansionData data = DecodeMansionFiles(rooms, ghosts);
+  if (!ReadWhole(Join(dir, RoomFileName), rooms, reason) ||
+      (!roomsOnly && !ReadWhole(Join(dir, GhostFileName), ghosts, reason))) {
+    Failure(reason);
+    return false;
+  }
+  data = DecodeMansionFiles(rooms, ghosts);
   if (rooms.size() / RoomRecordSize > size_t(MaxSlots) || ghosts.size() / GhostRecordSize > size_t(MaxSlots))
     std::fprintf(stderr, "glmr-mansion: warning: records past number %d cannot be reached and are left out\n",
                  MaxSlots - 1);
+  return true;
+}
+
+bool WriteStdout(const std::string& bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+}
+
+int Export(const std::vector<std::string>& args) {
+  if (args.empty() || args.size() > 2) return Usage("export takes DIR and an optional FILE");
+  MansionData data;
+  if (!LoadFiles(args[0], data)) return kFailed;
   std::string text = FormatMansionText(data);
   // Values the editor could never have stored (a negative exit, say) are written
   // as they are, but import would refuse them: say so now.
@@ -142,8 +170,7 @@ int Export(const std::vector<std::string>& args) {
     std::fprintf(stderr, "glmr-mansion: warning: line %d: %s; import refuses this until it is changed\n",
                  error.Line, error.Message.c_str());
   if (args.size() == 1 || args[1] == "-") {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-      return Failure(std::string("standard output: ") + std::strerror(errno));
+    if (!WriteStdout(text)) return Failure(std::string("standard output: ") + std::strerror(errno));
     return kDone;
   }
   WriteFileAtomic(args[1], text);
@@ -176,6 +203,50 @@ int Check(const std::vector<std::string>& args) {
   std::printf("%s: %zu rooms and %zu ghosts with a name; import would write %d and %d record slots.\n",
               args[0].c_str(), NamedRooms(data), NamedGhosts(data), std::max(data.RoomSlots, MinRoomSlots),
               std::max(data.GhostSlots, MinGhostSlots));
+  return kDone;
+}
+
+// Splits the arguments into the plain ones and the value given after option; false,
+// with the usage message missing, when the option is last and has no value.
+bool SplitOption(const std::vector<std::string>& args, const char* option, const char* missing,
+                 std::vector<std::string>& plain, std::string& value) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != option) {
+      plain.push_back(args[i]);
+    } else if (i + 1 == args.size()) {
+      Usage(missing);
+      return false;
+    } else {
+      value = args[++i];
+    }
+  }
+  return true;
+}
+
+int Map(const std::vector<std::string>& args) {
+  std::vector<std::string> plain;
+  std::string svgFile;
+  if (!SplitOption(args, "--svg", "--svg needs the FILE to write", plain, svgFile)) return kUsageError;
+  if (plain.size() != 1) return Usage("map takes DIR and an optional --svg FILE");
+  MansionData data;
+  if (!LoadFiles(plain[0], data, true)) return kFailed;
+  const std::string dot = MansionDot(data);
+  if (svgFile.empty()) {
+    if (!WriteStdout(dot)) return Failure(std::string("standard output: ") + std::strerror(errno));
+    return kDone;
+  }
+  std::string svg, reason;
+  switch (RenderSvg(dot, svg, reason)) {
+    case DotResult::NotInstalled:
+      return Failure("--svg draws the map with Graphviz's dot program, which is not installed (no dot on PATH);"
+                     " install Graphviz (Debian: apt-get install graphviz), or leave out --svg for the DOT text");
+    case DotResult::Failed:
+      return Failure("Graphviz could not draw the map: " + reason + "; nothing was written");
+    case DotResult::Drawn:
+      break;
+  }
+  WriteFileAtomic(svgFile, svg);
+  std::fprintf(stderr, "Wrote %s.\n", svgFile.c_str());
   return kDone;
 }
 
@@ -283,14 +354,7 @@ bool ReadPlayer(const std::string& path, long n, PlayerBytes& record, std::strin
 int Player(const std::vector<std::string>& args) {
   std::vector<std::string> plain;
   std::string since;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--since") {
-      if (i + 1 == args.size()) return Usage("--since needs the earlier copy of the file");
-      since = args[++i];
-    } else {
-      plain.push_back(args[i]);
-    }
-  }
+  if (!SplitOption(args, "--since", "--since needs the earlier copy of the file", plain, since)) return kUsageError;
   if (plain.size() != 2) return Usage("player takes FILE and a record number N");
   long n = 0;
   if (!ParseRecordNumber(plain[1], n)) return Usage("'" + plain[1] + "' is no record number (0 to 65535)");
@@ -319,6 +383,15 @@ int Player(const std::vector<std::string>& args) {
   for (size_t i = 0; i < PlayerRecordSize; ++i) others += !covered[i] && now[i] != before[i];
   if (changed == 0) std::printf("  no field changed\n");
   if (others > 0) std::printf("  and %d other byte%s of the record\n", others, others == 1 ? "" : "s");
+  return kDone;
+}
+
+int News(const std::vector<std::string>& args) {
+  if (args.size() != 1) return Usage("news takes FILE");
+  std::string bytes, reason;
+  if (!ReadWhole(args[0], bytes, reason)) return Failure(reason);
+  if (!WriteStdout(RenderNews(bytes, isatty(STDOUT_FILENO) == 1)))
+    return Failure(std::string("standard output: ") + std::strerror(errno));
   return kDone;
 }
 
@@ -353,6 +426,11 @@ int Help(const std::vector<std::string>&) {
   return kDone;
 }
 
+int Version(const std::vector<std::string>&) {
+  std::printf("glmr-mansion %s\n", GlmrVersion());
+  return kDone;
+}
+
 struct Command {
   const char* Name;
   int (*Run)(const std::vector<std::string>& args);
@@ -362,11 +440,14 @@ const Command kCommands[] = {
     {"export", Export},
     {"import", Import},
     {"check", Check},
+    {"map", Map},
     {"player", Player},
+    {"news", News},
     {"sample-player", SamplePlayer},
     {"help", Help},
     {"--help", Help},
     {"-h", Help},
+    {"--version", Version},
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "door/cp437.h"
+#include "door/screen/cp437.h"
 
 namespace {
 

@@ -1,0 +1,123 @@
+// File and directory services with the platform's error numbers. Every failure
+// of an open, read, write, seek, close or delete ends the program through
+// RunError, which runs the exit chain; callers never see a failed operation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Ends the program with "Runtime error NNN" and that number as exit status.
+[[noreturn]] void RunError(int code);
+
+// What the file layer reaches above itself, put in place by the kit before main
+// runs (tests may put fakes here): ShowError shows a run-time error's text before
+// it is logged; WriteLine writes one of CopyFileTo's lines. Until then the text
+// goes to standard error and the lines nowhere.
+struct FilePorts {
+  void (*ShowError)(const std::string& text);
+  void (*WriteLine)(const std::string& text);
+};
+FilePorts& FilePortsInUse();
+
+// The error number of a failed system call's errno.
+int DosErrorFromErrno(int err);
+
+// The path of an existing file, matching the last component without regard to
+// case when the exact name is absent; the path unchanged when nothing matches.
+std::string ResolveExisting(const std::string& path);
+
+// A plain file of that name exists (no directory); false for an empty name.
+bool FileExists(const std::string& path);
+
+// Nothing for an empty name. deleteFirst removes the file before writing. The
+// line and CR LF go out in one write on a file opened for appending.
+void AppendLine(const std::string& path, const std::string& line, bool deleteFirst);
+
+// Takes the lines of a text file one at a time; false from Line stops the reading.
+class LineSink {
+ public:
+  virtual bool Line(std::string_view line) = 0;
+
+ protected:
+  ~LineSink() = default;
+};
+
+// Gives each line of a text file in order (CR LF or LF; Ctrl-Z ends the file; each
+// line cut at 255 characters) until the sink gives false, reading the file in fixed
+// blocks: nothing is kept but the line being given. A missing file (or one that is
+// no plain file) has no lines; an existing empty file has one empty line.
+void ScanLines(const std::string& path, LineSink& sink);
+
+// True when a line of the text file, a to z taken in upper case, equals key in
+// upper case (lines as ScanLines gives them; a missing file has none). Reads the
+// file in fixed blocks and compares in place.
+bool TextFileHasLine(const std::string& path, const std::string& key);
+
+// Calls each line of a text file in order (CR LF or LF; Ctrl-Z ends the file; each
+// line cut at 255 characters) until fn gives false. A missing file has no lines; an
+// existing empty file has one empty line.
+void ForEachLine(const std::string& path, const std::function<bool(const std::string&)>& fn);
+
+// Line n counted from 1; empty when the file is missing or shorter.
+std::string ReadLineAt(const std::string& path, int n);
+
+// 0 for a missing file; an existing empty file counts one line.
+int CountLines(const std::string& path);
+
+// Up to maxLines lines of a text file (for files that must exist: RunError 2 otherwise).
+std::vector<std::string> ReadTextFile(const std::string& path, size_t maxLines);
+
+// Every file matching the mask's last component (* and ? wildcards, any case).
+void DeleteFiles(const std::string& mask);
+
+// Copies every file matching mask to dest (a file name, or a directory ending in
+// "/"), writing "Copying " source " to " destination on the local screen.
+void CopyFileTo(const std::string& mask, const std::string& dest);
+
+// Deletes one existing file.
+void DeleteFile(const std::string& path);
+
+// Changes the current directory.
+void ChangeDir(const std::string& dir);
+
+// Replaces path with contents in one rename (temporary file in the same directory).
+void WriteFileAtomic(const std::string& path, const std::string& contents);
+
+// Fixed-record files: open the existing file read-write, one positioned transfer,
+// close. A short read ends with 100, a short write with 101.
+void ReadRecord(const std::string& path, int64_t index, size_t size, void* buffer);
+void WriteRecord(const std::string& path, int64_t index, size_t size, const void* buffer);
+
+// Takes the whole records of a fixed-record file one at a time.
+class RecordSink {
+ public:
+  virtual void Record(const uint8_t* bytes) = 0;
+
+ protected:
+  ~RecordSink() = default;
+};
+
+// Every whole record of an existing fixed-record file in order, in one open (read-
+// write, as ReadRecord opens it, so the same files fail), a pass of reads in fixed
+// blocks and one close. A trailing partial record is not given; failures end with
+// the run-time error of the failed step.
+void ScanRecords(const std::string& path, size_t size, RecordSink& sink);
+
+// Size in bytes of an existing file (RunError when it cannot be opened).
+uint64_t FileSize(const std::string& path);
+
+// Creates (or empties) a file.
+void CreateEmptyFile(const std::string& path);
+
+// The file's modification date in local time. False when it has none (missing).
+bool FileDate(const std::string& path, int& year, int& month, int& day);
+
+// Today's date on the local clock.
+void Today(int& year, int& month, int& day);
+
+// The absolute form of a path (relative ones against the current directory).
+std::string AbsolutePath(const std::string& path);

@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/door.h"
+#include "door/files/dos.h"
+#include "door/screen/io.h"
+#include "door/screen/screen_model.h"
+
+namespace {
+
+class DosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/glmr-dos-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = std::string(tmpl) + "/";
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + name, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir_ + name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string dir_;
+};
+
+}  // namespace
+
+TEST(DosErrors, ErrnoMapsToDosNumbers) {
+  const struct {
+    int err, dos;
+  } cases[] = {{ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EMFILE, 4}, {ENFILE, 4},
+               {EACCES, 5},  {EPERM, 5},   {EROFS, 5},        {EISDIR, 5}, {ETXTBSY, 5},
+               {EBUSY, 5},   {EBADF, 6},   {ENOSPC, 101},     {EDQUOT, 101}, {EFBIG, 101},
+               {EINVAL, EINVAL}};
+  for (const auto& c : cases) EXPECT_EQ(DosErrorFromErrno(c.err), c.dos) << c.err;
+}
+
+TEST_F(DosTest, TextLinesAcceptCrLfLfAndCtrlZ) {
+  Write("A.TXT", "one\r\ntwo\nthree\r\n\x1aignored\r\n");
+  EXPECT_EQ(CountLines(dir_ + "A.TXT"), 3);
+  EXPECT_EQ(ReadLineAt(dir_ + "A.TXT", 2), "two");
+  EXPECT_EQ(ReadLineAt(dir_ + "A.TXT", 3), "three");
+  EXPECT_EQ(ReadLineAt(dir_ + "A.TXT", 4), "");
+  Write("EMPTY.TXT", "");
+  EXPECT_EQ(CountLines(dir_ + "EMPTY.TXT"), 1);
+  EXPECT_EQ(CountLines(dir_ + "MISSING.TXT"), 0);
+  Write("LONG.TXT", std::string(300, 'x') + "\r\nnext");
+  auto lines = ReadTextFile(dir_ + "LONG.TXT", 14);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 255u);
+  EXPECT_EQ(lines[1], "next");
+}
+
+TEST_F(DosTest, ExistingFilesAreFoundWithoutRegardToCase) {
+  Write("info.1", "x");
+  EXPECT_TRUE(FileExists(dir_ + "INFO.1"));
+  EXPECT_EQ(ResolveExisting(dir_ + "INFO.1"), dir_ + "info.1");
+  EXPECT_FALSE(FileExists(dir_ + "INFO.2"));
+  EXPECT_FALSE(FileExists(""));
+  mkdir((dir_ + "SUB").c_str(), 0755);
+  EXPECT_FALSE(FileExists(dir_ + "SUB"));
+  AppendLine(dir_ + "INFO.1", "more", false);
+  EXPECT_EQ(Read("info.1"), "xmore\r\n");
+}
+
+TEST_F(DosTest, AppendLineCreatesDeletesFirstAndIgnoresAnEmptyName) {
+  AppendLine(dir_ + "NEWS.TXT", "first", false);
+  AppendLine(dir_ + "NEWS.TXT", "second", false);
+  EXPECT_EQ(Read("NEWS.TXT"), "first\r\nsecond\r\n");
+  AppendLine(dir_ + "NEWS.TXT", "only", true);
+  EXPECT_EQ(Read("NEWS.TXT"), "only\r\n");
+  AppendLine("", "nothing", false);
+}
+
+TEST_F(DosTest, RecordsReadAndWriteByNumber) {
+  Write("R.DAT", std::string(8, '\0'));
+  const char rec[4] = {'a', 'b', 'c', 'd'};
+  WriteRecord(dir_ + "R.DAT", 3, 4, rec);
+  EXPECT_EQ(FileSize(dir_ + "R.DAT"), 16u);
+  EXPECT_EQ(Read("R.DAT"), std::string(12, '\0') + "abcd");
+  char back[4] = {};
+  ReadRecord(dir_ + "R.DAT", 3, 4, back);
+  EXPECT_EQ(std::string(back, 4), "abcd");
+}
+
+TEST_F(DosTest, FailuresEndWithTheirRunTimeError) {
+  char buf[4];
+  EXPECT_EXIT(ReadRecord(dir_ + "NONE.DAT", 0, 4, buf), ::testing::ExitedWithCode(2),
+              "Runtime error 002");
+  Write("S.DAT", "abcdef");
+  EXPECT_EXIT(ReadRecord(dir_ + "S.DAT", 1, 4, buf), ::testing::ExitedWithCode(100),
+              "Runtime error 100");
+  EXPECT_EXIT(ChangeDir(dir_ + "S.DAT"), ::testing::ExitedWithCode(3), "Runtime error 003");
+}
+
+TEST_F(DosTest, RunTimeErrorRunsTheExitChain) {
+  static std::string marker;
+  marker = dir_ + "CHAIN";
+  ExitProcedure = [] { AppendLine(marker, "ran", false); };
+  EXPECT_EXIT(DeleteFile(dir_ + "NOPE"), ::testing::ExitedWithCode(2), "Runtime error 002");
+  ExitProcedure = nullptr;
+  EXPECT_EQ(Read("CHAIN"), "ran\r\n");
+}
+
+TEST_F(DosTest, AtomicWriteReplacesInPlaceKeepingTheFoundName) {
+  Write("info.3", "old");
+  WriteFileAtomic(dir_ + "INFO.3", "new\r\n");
+  EXPECT_EQ(Read("info.3"), "new\r\n");
+  EXPECT_FALSE(FileExists(dir_ + "INFO.3") && ResolveExisting(dir_ + "INFO.3") != dir_ + "info.3");
+  WriteFileAtomic(dir_ + "FRESH", "x");
+  EXPECT_EQ(Read("FRESH"), "x");
+}
+
+TEST_F(DosTest, MasksMatchWithoutRegardToCase) {
+  Write("a.xxx", "1");
+  Write("B.XXX", "2");
+  Write("keep.txt", "3");
+  CopyFileTo(dir_ + "*.XXX", dir_ + "COPY.OUT");
+  EXPECT_TRUE(Read("COPY.OUT") == "1" || Read("COPY.OUT") == "2");
+  DeleteFiles(dir_ + "*.XXX");
+  EXPECT_FALSE(FileExists(dir_ + "a.xxx"));
+  EXPECT_FALSE(FileExists(dir_ + "B.XXX"));
+  EXPECT_TRUE(FileExists(dir_ + "keep.txt"));
+}
+
+TEST_F(DosTest, FileDateIsTheModificationDay) {
+  Write("D.DAT", "x");
+  int y, m, d, ty, tm, td;
+  ASSERT_TRUE(FileDate(dir_ + "D.DAT", y, m, d));
+  Today(ty, tm, td);
+  EXPECT_EQ(std::make_tuple(y, m, d), std::make_tuple(ty, tm, td));
+  EXPECT_FALSE(FileDate(dir_ + "NONE", y, m, d));
+}
+
+namespace {
+std::string* CopyLines = nullptr;
+}  // namespace
+
+TEST_F(DosTest, CopyingTellsEachFileOnTheLocalScreen) {
+  std::string terminal;
+  CopyLines = &terminal;
+  const OutputPorts saved = OutputPortsInUse();
+  OutputPortsInUse() = OutputPorts{
+      [](std::string_view) {},
+      [] { return true; },
+      [](std::string_view b) { CopyLines->append(b); },
+      [] { return true; },
+      [] { return false; },
+      [] {},
+      []() -> uint8_t { return 13; },
+  };
+  ResetRendererForTest();
+  Write("ONE.XXX", "1");
+  mkdir((dir_ + "OUT").c_str(), 0755);
+  CopyFileTo(dir_ + "one.xxx", dir_ + "OUT/");
+  CopyFileTo(dir_ + "ONE.XXX", dir_ + "TWO.XXX");
+  OutputPortsInUse() = saved;
+  CopyLines = nullptr;
+  ScreenModel screen;
+  screen.Feed(terminal);
+  EXPECT_EQ(screen.RowText(1), "Copying " + dir_ + "ONE.XXX to " + dir_ + "OUT/ONE.XXX");
+  EXPECT_EQ(screen.RowText(2), "Copying " + dir_ + "ONE.XXX to " + dir_ + "TWO.XXX");
+  EXPECT_EQ(Read("OUT/ONE.XXX"), "1");
+  EXPECT_EQ(Read("TWO.XXX"), "1");
+  ResetRendererForTest();
+}
+
+namespace {
+
+// The lines of a text as the whole-text reading split them: cut at a Ctrl-Z, CR LF
+// or LF ends, one CR before the LF dropped, each line cut at 255, an empty text
+// one empty line. The block readings must give exactly these.
+std::vector<std::string> ReferenceLines(std::string text) {
+  const size_t eof = text.find('\x1a');
+  if (eof != std::string::npos) text.resize(eof);
+  if (text.empty()) return {""};
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t lf = text.find('\n', start);
+    const size_t end = lf == std::string::npos ? text.size() : lf;
+    size_t stop = end;
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    lines.push_back(text.substr(start, std::min<size_t>(stop - start, 255)));
+    if (lf == std::string::npos) break;
+    start = lf + 1;
+  }
+  return lines;
+}
+
+std::string EscapeForTest(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\x1a') out += "^Z";
+    else out += c;
+  }
+  return out;
+}
+
+bool ReferenceHasLine(const std::string& text, const std::string& key) {
+  for (const std::string& line : ReferenceLines(text))
+    if (UpperStr(line) == UpperStr(key)) return true;
+  return false;
+}
+
+struct CollectLines final : LineSink {
+  std::vector<std::string> Lines;
+  bool Line(std::string_view line) override {
+    Lines.emplace_back(line);
+    return true;
+  }
+};
+
+// Texts whose lines fall on and around the 64 KiB boundary of the block reads: a
+// filler of n bytes, then the interesting bytes.
+std::string Filler(size_t n) {
+  std::string text;
+  while (text.size() + 21 <= n) text += "Filler Line Number 0\r\n";
+  if (text.size() < n) text += std::string(n - text.size() - 1, 'f') + "\n";
+  return text;
+}
+
+}  // namespace
+
+TEST_F(DosTest, BlockReadingsGiveTheLinesOfTheWholeText) {
+  const size_t kBlock = 65536;
+  std::vector<std::string> texts = {
+      "", "\r", "\n", "\r\n", "Ann", "Ann\r", "Ann\r\r\n", "Ann\n\nBob", "\x1a", "\x1a" "Ann\r\n",
+      "Ann\r\nBob\x1a" "Cid\r\n", std::string(300, 'x') + "\r\nnext", "a\rb\r\nc\n\r\n",
+  };
+  // The line "Zed Last" (and its line end) at every offset around the first block's end.
+  for (size_t at = kBlock - 12; at <= kBlock + 2; ++at) {
+    texts.push_back(Filler(at) + "Zed Last\r\nAfter\r\n");
+    texts.push_back(Filler(at) + "Zed Last");
+    texts.push_back(Filler(at) + "zed last\r");
+  }
+  // Long lines running over the boundary, one the key's start, one past the cut.
+  texts.push_back(Filler(kBlock - 100) + "Zed Last" + std::string(300, 'y') + "\r\nZed Last\r\n");
+  texts.push_back(Filler(kBlock - 3) + std::string(2 * kBlock, 'z') + "\nZed Last\n");
+  texts.push_back(Filler(kBlock - 5) + "Zed\x1a" "Last\r\nZed Last\r\n");
+  texts.push_back(std::string(255, 'K') + "\r\n" + std::string(256, 'K') + "\r\n");
+  const std::vector<std::string> keys = {"", "Zed Last", "ZED LAST", "Zed", "Last", "ann", "Bob",
+                                         "Cid", "Ann\r", "After", "next", "b", std::string(255, 'k'),
+                                         std::string(256, 'K'), "x"};
+  for (size_t i = 0; i < texts.size(); ++i) {
+    Write("T.TXT", texts[i]);
+    CollectLines lines;
+    ScanLines(dir_ + "T.TXT", lines);
+    EXPECT_EQ(lines.Lines, ReferenceLines(texts[i])) << "text " << i;
+    for (const std::string& key : keys)
+      EXPECT_EQ(TextFileHasLine(dir_ + "T.TXT", key), ReferenceHasLine(texts[i], key))
+          << "text " << i << ", key \"" << key << "\"";
+  }
+}
+
+TEST_F(DosTest, BlockReadingsOfWhatIsNoTextFile) {
+  CollectLines lines;
+  ScanLines(dir_ + "MISSING.TXT", lines);
+  EXPECT_TRUE(lines.Lines.empty());
+  EXPECT_FALSE(TextFileHasLine(dir_ + "MISSING.TXT", "Ann"));
+  mkdir((dir_ + "DIR.TXT").c_str(), 0755);
+  ScanLines(dir_ + "DIR.TXT", lines);
+  EXPECT_TRUE(lines.Lines.empty());
+  EXPECT_FALSE(TextFileHasLine(dir_ + "DIR.TXT", "Ann"));
+  // A FIFO is looked at, not waited on.
+  ASSERT_EQ(mkfifo((dir_ + "FIFO.TXT").c_str(), 0600), 0);
+  EXPECT_FALSE(TextFileHasLine(dir_ + "FIFO.TXT", "Ann"));
+  Write("ann.txt", "Bob\r\nAnn\r\n");
+  EXPECT_TRUE(TextFileHasLine(dir_ + "ANN.TXT", "ANN"));  // found without regard to case
+}
+
+TEST_F(DosTest, AFileFoundUnderAnotherCaseThatIsGoneIsMadeAgainUnderTheNameAsGiven) {
+  Write("news.txt", "one\r\n");
+  AppendLine(dir_ + "NEWS.TXT", "two", false);
+  EXPECT_EQ(Read("news.txt"), "one\r\ntwo\r\n");
+  AppendLine(dir_ + "NEWS.TXT", "fresh", true);  // replaced under its own name
+  EXPECT_EQ(Read("news.txt"), "fresh\r\n");
+  DeleteFile(dir_ + "NEWS.TXT");
+  EXPECT_FALSE(FileExists(dir_ + "news.txt"));
+  AppendLine(dir_ + "NEWS.TXT", "three", false);
+  EXPECT_EQ(Read("NEWS.TXT"), "three\r\n");
+  EXPECT_FALSE(FileExists(dir_ + "news.txt") && ResolveExisting(dir_ + "NEWS.TXT") != dir_ + "NEWS.TXT");
+  // The name as given wins over another case of it.
+  Write("both.txt", "lower");
+  Write("BOTH.TXT", "upper");
+  AppendLine(dir_ + "BOTH.TXT", "", false);
+  EXPECT_EQ(Read("BOTH.TXT"), "upper\r\n");
+  EXPECT_EQ(Read("both.txt"), "lower");
+}
+
+namespace {
+
+struct CollectRecords final : RecordSink {
+  size_t Size = 0;
+  std::vector<std::string> Records;
+  void Record(const uint8_t* bytes) override {
+    Records.emplace_back(reinterpret_cast<const char*>(bytes), Size);
+  }
+};
+
+}  // namespace
+
+TEST_F(DosTest, RecordScanGivesEveryWholeRecordInOrder) {
+  // 130 records of 539 bytes run over the 64 KiB of one read; a partial one trails.
+  std::string bytes;
+  for (int n = 0; n < 130; ++n) bytes += std::string(539, char('A' + n % 26));
+  Write("M.DAT", bytes + "partial");
+  CollectRecords records;
+  records.Size = 539;
+  ScanRecords(dir_ + "m.dat", 539, records);
+  ASSERT_EQ(records.Records.size(), 130u);
+  for (int n = 0; n < 130; ++n)
+    EXPECT_EQ(records.Records[size_t(n)], bytes.substr(size_t(n) * 539, 539)) << n;
+  EXPECT_EXIT(ScanRecords(dir_ + "NONE.DAT", 44, records), ::testing::ExitedWithCode(2), "Runtime error 002");
+  mkdir((dir_ + "SUB.DAT").c_str(), 0755);
+  EXPECT_EXIT(ScanRecords(dir_ + "SUB.DAT", 44, records), ::testing::ExitedWithCode(5), "Runtime error 005");
+}
+
+TEST_F(DosTest, BlockSearchAgreesWithTheLineRulesOnSmallTexts) {
+  // Texts and keys over a few letters in both cases, CR, LF and Ctrl-Z, drawn from a
+  // fixed seed, short and long enough for the sixteen-byte steps: the search must
+  // give what comparing the lines gives, for drawn keys and for the texts' own lines.
+  std::mt19937 pick(14);
+  const std::string alphabet = "aAnN\r\n\r\n\x1a";
+  auto draw = [&](size_t most, const std::string& from) {
+    std::string s(std::uniform_int_distribution<size_t>(0, most)(pick), ' ');
+    for (char& c : s) c = from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(pick)];
+    return s;
+  };
+  for (int round = 0; round < 600; ++round) {
+    const std::string text = draw(round % 2 ? 24 : 90, round % 3 ? alphabet : "aAnN\r\n\r\n");
+    Write("R.TXT", text);
+    std::vector<std::string> keys = ReferenceLines(text);
+    for (int k = 0; k < 6; ++k) keys.push_back(draw(round % 2 ? 4 : 20, "aAnN\r"));
+    for (std::string& key : keys) {
+      if (std::uniform_int_distribution<int>(0, 1)(pick)) key = UpperStr(key);
+      EXPECT_EQ(TextFileHasLine(dir_ + "R.TXT", key), ReferenceHasLine(text, key))
+          << EscapeForTest(text) << " / " << EscapeForTest(key);
+    }
+  }
+}

@@ -1,0 +1,30 @@
+// The local keyboard as the kit's input loop sees it (the process's terminal).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "door/session/keys.h"
+
+// The process's terminal as the local screen. Opened (raw mode) on first use when
+// standard input/output is a terminal that is not the caller's link.
+bool HasLocalTerminal();
+void LocalTerminalWrite(std::string_view bytes);  // CP437; translated for a UTF-8 locale
+void LocalTerminalFlush();
+
+// The descriptor of the local keyboard, or -1 when there is none (no terminal,
+// the caller on standard input/output, or the keyboard gone).
+int LocalKeyboardFd();
+
+// Reads what the keyboard has sent into its decoder; false when it is gone.
+bool ReadLocalKeyboard();
+
+// The decoder of the local keyboard's bytes (UTF-8 in a UTF-8 locale).
+KeyDecoder& LocalKeyDecoder();
+
+// The process's terminal back as it was; once.
+void RestoreLocalTerminal();
+
+// Local output in CP437 as a terminal of this locale shows it: UTF-8 with the
+// pictures of control bytes the screen does not interpret, or the bytes as they are.
+std::string LocalTerminalBytes(std::string_view cp437, bool utf8);

@@ -1,0 +1,394 @@
+// Key waits from the caller and the local keyboard, the time and inactivity
+// limits, the sysop's keys and the kit's forced endings.
+#include <poll.h>
+
+#include <cerrno>
+#include <deque>
+
+#include "door/base/ending.h"
+#include "door/base/helpers.h"
+#include "door/links/link.h"
+#include "door/links/signals.h"
+#include "door/screen/io.h"
+#include "door/screen/output.h"
+#include "door/session/caller.h"
+#include "door/session/console.h"
+#include "door/session/keys.h"
+#include "door/session/session.h"
+
+namespace {
+
+// How long a lone ESC waits for the rest of a sequence (networks split them).
+constexpr int64_t kEscapeWaitMs = 250;
+// How often writing looks at the line for a hang-up nobody signalled (a key wait
+// looks every time).
+constexpr int64_t kCarrierProbeMs = 500;
+// How often a wait reads the modem lines of a serial link.
+constexpr int64_t kCarrierWatchMs = 1000;
+// Keys kept while output waits for the caller's line; beyond this, reading pauses
+// (the rest stay in the system's buffers) until the program takes some.
+constexpr size_t kMaxTypedAhead = 1024;
+
+bool EndingStarted = false;
+bool HaveSecondCode = false;  // the scan code of an extended key is due
+uint8_t SecondCode = 0;
+int64_t LastProbe = 0;
+int64_t TextClock = -1;  // the clock as the limit checks of the text being written read it
+
+bool Limited() { return DoorIsActive() && DoorConnected(); }
+
+bool RemoteInput() {
+  return CallerLink() && !CallerGone() && DoorIsActive() && !DoorIsLocal();
+}
+
+// A hang-up the line shows without a signal or a failed write: poll reports it
+// at once (a TCP caller's close as the peer's half close), and a serial line's DCD.
+bool LineLooksGone(Link& link) {
+  if (link.WatchesCarrier() && !link.CarrierDetect()) return true;
+  if (link.InputFd() < 0) return false;
+  pollfd fd{link.InputFd(), POLLIN | POLLRDHUP, 0};
+  if (poll(&fd, 1, 0) <= 0) return false;
+  return (fd.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+[[noreturn]] void TimeLimitEnding() { ForcedEnding("(*** Time limit exceeded ***)", 3); }
+
+[[noreturn]] void CallerLostEnding(const char* message, int seconds) {
+  MarkCallerGone();
+  ForcedEnding(message, seconds);
+}
+
+// The time limit and the carrier, before a key wait or a character written.
+void CheckLimits(int64_t now, bool beforeWait) {
+  const int64_t limit = TimeLimitDeadline();
+  if (limit >= 0 && now >= limit) TimeLimitEnding();
+  if (TerminationSignalled() || (CallerLink() && CallerGone()))
+    CallerLostEnding(kCarrierDroppedText, 5);
+  if (RemoteInput() && (beforeWait || now - LastProbe >= kCarrierProbeMs)) {
+    LastProbe = now;
+    if (LineLooksGone(*CallerLink())) CallerLostEnding(kCarrierDroppedText, 5);
+  }
+}
+
+// A termination signal during a key wait: the caller is gone; a sysop run just ends.
+[[noreturn]] void SignalledDuringWait() {
+  DrainSignalWake();
+  if (Limited()) CallerLostEnding(kAbortedPortText, 3);
+  DoorExit(0);
+}
+
+int64_t Nearest(int64_t a, int64_t b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return a < b ? a : b;
+}
+
+struct WaitedKey {
+  KeyEvent Event;
+  bool FromLocal = false;
+};
+
+// Keys decoded while output waited, in the order they came; key waits take them first.
+std::deque<WaitedKey> TypedAhead;
+
+bool TakeSysopKey(uint8_t scan);
+
+// Moves the whole keys the decoders hold into TypedAhead (an unfinished sequence
+// stays for the next bytes or the key wait's ESC wait). With limits the sysop's
+// keys act at once, as in a key wait.
+void KeepTypedKeys(bool limits) {
+  for (;;) {
+    const KeyEvent ev = RemoteKeyDecoder().Next();
+    if (ev.Kind != KeyKind::Char && ev.Kind != KeyKind::Extended) break;
+    NoteKeyPressed();
+    TypedAhead.push_back({ev, false});
+  }
+  for (;;) {
+    const KeyEvent ev = LocalKeyDecoder().Next();
+    if (ev.Kind != KeyKind::Char && ev.Kind != KeyKind::Extended) break;
+    if (limits && ev.Kind == KeyKind::Extended && TakeSysopKey(ev.Code)) continue;
+    NoteKeyPressed();
+    TypedAhead.push_back({ev, true});
+  }
+}
+
+// Milliseconds for poll until deadline (-1: none).
+int PollTimeout(int64_t deadline, int64_t now) {
+  if (deadline < 0) return -1;
+  const int64_t left = deadline - now;
+  return left <= 0 ? 0 : left > 86400000 ? 86400000 : int(left);
+}
+
+// Takes the next key of one decoder, or notes when its ESC wait runs out.
+bool TakeKey(KeyDecoder& decoder, int64_t& escDeadline, int64_t now, KeyEvent& ev) {
+  ev = decoder.Next();
+  if (ev.Kind == KeyKind::Partial) {
+    if (escDeadline < 0) escDeadline = now + kEscapeWaitMs;
+    if (now < escDeadline) return false;
+    escDeadline = -1;
+    ev = decoder.Expire();
+  } else {
+    escDeadline = -1;
+  }
+  return ev.Kind == KeyKind::Char || ev.Kind == KeyKind::Extended;
+}
+
+// Waits in poll for a key from the caller (remote) and the local keyboard, with
+// the time and inactivity limits when limits is set.
+WaitedKey WaitForKey(bool limits) {
+  int64_t remoteEsc = -1;
+  int64_t localEsc = -1;
+  if (!TypedAhead.empty()) {
+    const WaitedKey key = TypedAhead.front();
+    TypedAhead.pop_front();
+    return key;
+  }
+  for (;;) {
+    const bool remote = RemoteInput();
+    const int keyboard = LocalKeyboardFd();
+    int64_t now = MonotonicMs();
+    KeyEvent ev;
+    if (remote && TakeKey(RemoteKeyDecoder(), remoteEsc, now, ev)) return {ev, false};
+    if (TakeKey(LocalKeyDecoder(), localEsc, now, ev)) return {ev, true};
+    if (TerminationSignalled()) SignalledDuringWait();
+
+    int64_t deadline = Nearest(remote ? remoteEsc : -1, localEsc);
+    if (limits) {
+      const int64_t limit = TimeLimitDeadline();
+      if (limit >= 0 && now >= limit) TimeLimitEnding();
+      const int64_t idle = InactivityDeadline();
+      if (idle >= 0 && now >= idle) ForcedEnding("Keyboard Timeout!", 1);
+      deadline = Nearest(deadline, Nearest(limit, idle));
+    }
+    Link* link = remote ? CallerLink() : nullptr;
+    if (link && link->WatchesCarrier()) deadline = Nearest(deadline, now + kCarrierWatchMs);
+    if (!link && keyboard < 0 && deadline < 0) {
+      // Nothing can ever deliver a key: leave rather than wait for ever.
+      DoorExit(0);
+    }
+
+    pollfd fds[3] = {{SignalWakeFd(), POLLIN, 0},
+                     {link ? link->InputFd() : -1, POLLIN, 0},
+                     {keyboard, POLLIN, 0}};
+    const int r = poll(fds, 3, PollTimeout(deadline, now));
+    if (r < 0 && errno != EINTR) ForcedEnding("**** Async Error :" + IntToStr(errno), 5);
+    if (r < 0) continue;  // a signal: its flag is looked at above
+    if (TerminationSignalled()) SignalledDuringWait();
+    if (link) {
+      if (fds[1].revents & POLLIN) {
+        std::string data;
+        int error = 0;
+        const LinkStatus status = link->Read(data, error);
+        if (status == LinkStatus::Gone) CallerLostEnding(kAbortedPortText, 3);
+        if (status == LinkStatus::Failed) ForcedEnding("**** Async Error :" + IntToStr(error), 5);
+        RemoteKeyDecoder().Feed(data);
+      } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        CallerLostEnding(kAbortedPortText, 3);
+      }
+      if (link->WatchesCarrier() && !link->CarrierDetect()) CallerLostEnding(kAbortedPortText, 3);
+    }
+    if (keyboard >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
+      ReadLocalKeyboard();
+  }
+}
+
+// The sysop's function keys during a key wait; true when the key was taken.
+struct SysopKey {
+  uint8_t Scan;
+  void (*Action)();
+};
+
+void AddMinute() { MinutesLeft = SatAdd32(MinutesLeft, 1); }
+void TakeMinute() { MinutesLeft = SatAdd32(MinutesLeft, -1); }
+void KickOff() { ForcedEnding("**** Kicked off by Sysop ****!", 1); }
+void NoAction() {}  // the status line and chat of other kits: not kept here
+
+const SysopKey kSysopKeys[] = {
+    {ScanF1, NoAction}, {ScanF2, NoAction},  {ScanF3, NoAction},   {ScanF4, NoAction},
+    {ScanF5, NoAction}, {ScanF6, NoAction},  {ScanF7, AddMinute},  {ScanF8, TakeMinute},
+    {ScanF9, NoAction}, {ScanF10, KickOff},
+};
+
+bool TakeSysopKey(uint8_t scan) {
+  for (const SysopKey& k : kSysopKeys) {
+    if (k.Scan == scan) {
+      k.Action();
+      return true;
+    }
+  }
+  return false;
+}
+
+uint8_t Deliver(const KeyEvent& ev) {
+  if (ev.Kind == KeyKind::Extended) {
+    HaveSecondCode = true;
+    SecondCode = ev.Code;
+    return 0;
+  }
+  return ev.Code;
+}
+
+char UpperAscii(uint8_t c) { return char(c >= 'a' && c <= 'z' ? c - 32 : c); }
+
+}  // namespace
+
+bool EndingInProgress() { return EndingStarted; }
+
+void DoorCheckLimits() {
+  if (EndingStarted || !Limited()) return;
+  // A text takes microseconds to gather and reaches the caller only at its flush:
+  // one reading of the clock serves all its characters.
+  if (TextClock < 0) TextClock = MonotonicMs();
+  CheckLimits(TextClock, false);
+}
+
+FlushResult WaitForOutputSpace(bool limits, int& error) {
+  // The line has just taken what it could; the next write waits for room.
+  bool room = false;
+  for (;;) {
+    if (room) {
+      const FlushResult sent = SendRemoteNow(error);
+      if (sent != FlushResult::Ok) return sent;
+    }
+    if (!RemoteOutputPending()) return FlushResult::Ok;
+    if (TerminationSignalled()) {
+      MarkCallerGone();
+      return FlushResult::Gone;
+    }
+    Link& link = *CallerLink();
+    const int64_t now = MonotonicMs();
+    int64_t deadline = OutputStuckDeadline();
+    if (limits) {
+      const int64_t limit = TimeLimitDeadline();
+      if (limit >= 0 && now >= limit) TimeLimitEnding();
+      const int64_t idle = InactivityDeadline();
+      if (idle >= 0 && now >= idle) ForcedEnding("Keyboard Timeout!", 1);
+    }
+    if (now >= deadline) {
+      MarkCallerGone();  // a caller who takes nothing for so long has gone
+      return FlushResult::Gone;
+    }
+    if (limits) deadline = Nearest(deadline, Nearest(TimeLimitDeadline(), InactivityDeadline()));
+    if (link.WatchesCarrier()) deadline = Nearest(deadline, now + kCarrierWatchMs);
+
+    const bool takeKeys = TypedAhead.size() < kMaxTypedAhead;
+    const int input = takeKeys && RemoteInput() ? link.InputFd() : -1;
+    const int keyboard = takeKeys ? LocalKeyboardFd() : -1;
+    pollfd fds[4] = {{SignalWakeFd(), POLLIN, 0},
+                     {link.OutputFd(), POLLOUT, 0},
+                     {input, POLLIN, 0},
+                     {keyboard, POLLIN, 0}};
+    if (input >= 0 && input == fds[1].fd) {
+      fds[1].events |= POLLIN;
+      fds[2].fd = -1;
+    }
+    const int r = poll(fds, 4, PollTimeout(deadline, now));
+    if (r < 0 && errno != EINTR) {
+      error = errno;
+      MarkCallerGone();
+      return FlushResult::Gone;
+    }
+    // Without a descriptor to watch, every round tries again.
+    room = fds[1].fd < 0 || (fds[1].revents & POLLOUT);
+    if (r <= 0) continue;  // a signal or a deadline: looked at above
+    const pollfd& in = fds[2].fd >= 0 ? fds[2] : fds[1];
+    if (input >= 0 && (in.revents & POLLIN)) {
+      std::string data;
+      const LinkStatus status = link.Read(data, error);
+      if (status == LinkStatus::Gone) {
+        MarkCallerGone();
+        return FlushResult::Gone;
+      }
+      if (status == LinkStatus::Failed) return FlushResult::Failed;
+      RemoteKeyDecoder().Feed(data);
+    } else if ((fds[1].revents | fds[2].revents) & (POLLHUP | POLLERR | POLLNVAL)) {
+      MarkCallerGone();
+      return FlushResult::Gone;
+    }
+    if (link.WatchesCarrier() && !link.CarrierDetect()) {
+      MarkCallerGone();
+      return FlushResult::Gone;
+    }
+    if (keyboard >= 0 && (fds[3].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
+      ReadLocalKeyboard();
+    KeepTypedKeys(limits);
+  }
+}
+
+void DoorOutputFlushed() { TextClock = -1; }
+
+uint8_t DoorReadKey() {
+  if (HaveSecondCode) {
+    HaveSecondCode = false;
+    return SecondCode;
+  }
+  DoorFlush();
+  const bool limits = Limited();
+  if (limits) CheckLimits(MonotonicMs(), true);
+  for (;;) {
+    const WaitedKey key = WaitForKey(limits);
+    if (key.FromLocal && limits && key.Event.Kind == KeyKind::Extended && TakeSysopKey(key.Event.Code))
+      continue;
+    NoteKeyPressed();
+    return Deliver(key.Event);
+  }
+}
+
+uint8_t ReadLocalKey() {
+  if (HaveSecondCode) {
+    HaveSecondCode = false;
+    return SecondCode;
+  }
+  DoorFlush();
+  for (;;) {
+    const WaitedKey key = WaitForKey(false);
+    if (key.FromLocal) return Deliver(key.Event);
+  }
+}
+
+char DoorPromptKey(char def, const std::string& allowed, const std::string& prompt) {
+  if (!prompt.empty()) DoorWrite(prompt);
+  const std::string keys = UpperStr(allowed);
+  char answer = 0;
+  for (;;) {
+    const uint8_t key = DoorReadKey();
+    if (key == 0) {
+      DoorReadKey();  // the scan code of a cursor or function key: never a letter
+      continue;
+    }
+    if (key == '\r' && def != ' ') {
+      answer = UpperAscii(uint8_t(def));
+      break;
+    }
+    const char upper = UpperAscii(key);
+    if (keys.find(upper) != std::string::npos) {
+      answer = upper;
+      break;
+    }
+  }
+  if (!prompt.empty()) DoorWriteLn("");
+  return answer;
+}
+
+void ForcedEnding(const std::string& message, int seconds) {
+  if (EndingStarted) DoorExit(0);  // an ending inside an ending: straight out
+  EndingStarted = true;
+  InstallSignalHandling();
+  // A signal already seen brought this ending about; one from now on cuts its wait.
+  DrainSignalWake();
+  FlushMarkupOutput();  // gathered text goes where it was meant to, before the target changes
+  int error = 0;
+  FlushRemote(error);  // nothing once the caller is gone
+  OutputTarget = LocalOnly;
+  if (CursorColumn() > 1) LocalSend("\r\n");
+  LocalSend("\r\n");
+  SetColourPair(0, 15);
+  LocalSend(message);
+  LocalSend("\r\n\r\n");
+  LocalTerminalFlush();
+  DoorLogLine(message);
+  PauseForEnding(seconds);
+  DoorExit(0);
+}
+
+void DoorFatal(const std::string& message, int seconds) { ForcedEnding(message, seconds); }
