@@ -470,6 +470,39 @@ TEST_P(StuckProbeTest, LimitsFallDueInsideAStuckWrite) {
   }
 }
 
+// Output still waiting when the program ends normally: the exit chain's last flush
+// gives it up after the output timeout, or when the player's time is up, without
+// an ending of its own (the record and drop file went back before it). On pipes,
+// which fill with less than the output held back until the end.
+TEST(StuckAtTheEnd, TheLastFlushGivesUp) {
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+  } cases[] = {
+      {"output timeout", {}},
+      {"time limit", {"/M1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CallerLine line(Via::Pipe);
+    ASSERT_TRUE(line.Ok());
+    std::vector<std::string> args = c.Args;
+    args.push_back("--clock-jump=60");
+    args.push_back("--script=l:Ready;key;screen;screen;screen;screen;exit");
+    ProbeOnLine probe(line, args);
+    ASSERT_TRUE(probe.session->Started());
+    ASSERT_TRUE(StuckProbe(line, "y")) << EscapeBytes(line.Bytes());
+    EXPECT_EQ(probe.Marker(), "exit chain ran\r\n");  // the program's part is done
+    bool ended = false;
+    for (int minute = 0; minute < 5 && !ended; ++minute) {
+      ASSERT_TRUE(probe.session->Signal(SIGUSR1));
+      ended = probe.session->HasExited(milliseconds(500));
+    }
+    EXPECT_EQ(probe.session->WaitExit(milliseconds(5000)), 0);
+    EXPECT_EQ(probe.Log(), "");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, StuckProbeTest,
                          ::testing::Values(Via::Pty, Via::Pipe, Via::Socket, Via::Serial),
                          [](const ::testing::TestParamInfo<Via>& info) { return ViaName(info.param); });

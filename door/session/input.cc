@@ -257,18 +257,22 @@ FlushResult WaitForOutputSpace(bool limits, int& error) {
     }
     Link& link = *CallerLink();
     const int64_t now = MonotonicMs();
-    int64_t deadline = OutputStuckDeadline();
+    const int64_t stuck = OutputStuckDeadline();
+    const int64_t limit = TimeLimitDeadline();
+    int64_t deadline = Nearest(stuck, limit);
     if (limits) {
-      const int64_t limit = TimeLimitDeadline();
       if (limit >= 0 && now >= limit) TimeLimitEnding();
       const int64_t idle = InactivityDeadline();
       if (idle >= 0 && now >= idle) ForcedEnding("Keyboard Timeout!", 1);
+      deadline = Nearest(deadline, idle);
     }
-    if (now >= deadline) {
-      MarkCallerGone();  // a caller who takes nothing for so long has gone
+    // A caller who takes nothing for so long is gone. Without limits (the exit
+    // chain's last flush) the player's time still bounds the wait, so a caller who
+    // takes a byte now and then cannot hold the node either.
+    if (now >= stuck || (limit >= 0 && now >= limit)) {
+      MarkCallerGone();
       return FlushResult::Gone;
     }
-    if (limits) deadline = Nearest(deadline, Nearest(TimeLimitDeadline(), InactivityDeadline()));
     if (link.WatchesCarrier()) deadline = Nearest(deadline, now + kCarrierWatchMs);
 
     const bool takeKeys = TypedAhead.size() < kMaxTypedAhead;
