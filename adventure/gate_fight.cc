@@ -90,13 +90,18 @@ RoundReport PlayRound(FightValues& values, uint32_t roll, uint32_t (*draw)(uint3
     // Held at the 16-bit limit: a skeleton already below zero must not wrap round
     // to a large positive number.
     values.SkeletonHitPoints = SatAdd16(values.SkeletonHitPoints, static_cast<int16_t>(-report.Damage));
-    if (values.SkeletonHitPoints <= 0) report.Result = RoundResult::SkeletonDown;
-  } else {
+  }
+  // Tested after every swing, a miss too: a skeleton that starts with no hit
+  // points falls before it can strike back.
+  if (values.SkeletonHitPoints <= 0) {
+    report.Result = RoundResult::SkeletonDown;
+    return report;
+  }
+  if (!report.PlayerHit) {
     report.Damage = BlowDamage(values.SkeletonMaxDamage, draw);
     values.PlayerHitPoints = SatAdd16(values.PlayerHitPoints, static_cast<int16_t>(-report.Damage));
   }
-  if (report.Result == RoundResult::GoesOn && values.PlayerHitPoints <= 0)
-    report.Result = RoundResult::PlayerDown;
+  if (values.PlayerHitPoints <= 0) report.Result = RoundResult::PlayerDown;
   return report;
 }
 

@@ -92,10 +92,20 @@ TEST(PlayRound, OneRollDecidesWhichBlowLands) {
        RoundResult::SkeletonDown},
       {"player_saturates", {-32768, 40, 10, 3}, 6, false, 3, -32768, 40,
        RoundResult::PlayerDown},
+      // A skeleton that starts with no hit points falls to a miss as well, before
+      // its own blow: the player takes nothing, also at 1 hit point.
+      {"miss_skeleton_at_zero", {1, 0, 10, 3}, 2, false, 0, 1, 0, RoundResult::SkeletonDown},
+      {"miss_skeleton_below_zero", {50, -5, 10, 3}, 100, false, 0, 50, -5,
+       RoundResult::SkeletonDown},
+      {"hit_skeleton_below_zero", {50, -5, 10, 3}, 1, true, 10, 50, -15,
+       RoundResult::SkeletonDown},
   };
   for (const RoundCase& c : cases) {
     FightValues v = c.Start;
+    Asked.clear();
     const RoundReport r = PlayRound(v, c.Roll, DrawTop);
+    // One draw for the blow that landed, none when no blow did.
+    EXPECT_EQ(Asked.size(), c.Damage > 0 ? 1u : 0u) << c.Name;
     EXPECT_EQ(r.PlayerHit, c.PlayerHit) << c.Name;
     EXPECT_EQ(r.Damage, c.Damage) << c.Name;
     EXPECT_EQ(v.PlayerHitPoints, c.PlayerAfter) << c.Name;

@@ -61,7 +61,7 @@ int16_t BlowDamage(int16_t maxDamage, uint32_t (*draw)(uint32_t));
 enum class RoundResult : uint8_t { GoesOn, SkeletonDown, PlayerDown };
 struct RoundReport {
   bool PlayerHit = false;  // odd roll: the player's blow lands, else the skeleton's
-  int16_t Damage = 0;      // of the blow that landed
+  int16_t Damage = 0;      // of the blow that landed; 0 when the skeleton was down before its blow
   RoundResult Result = RoundResult::GoesOn;
 };
 RoundReport PlayRound(FightValues& values, uint32_t roll, uint32_t (*draw)(uint32_t));

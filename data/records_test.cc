@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +11,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/without_root.h"
 
 namespace {
 
@@ -273,17 +274,32 @@ TEST_F(RecordFiles, LoadingRecordCountFailsButSavingItAddsOne) {
 }
 
 // Root may write any file, so the read-only case runs in a child that has given
-// up root first.
-int ExitCodeAsNobody(void (*operation)()) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(200);
-    operation();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// up root first (when there is root to give up).
+int ExitCodeAsNobody(void (*operation)()) { return ExitStatusWithoutRoot(operation); }
+
+// Play only reads: loads and counts work on files the sysop made read-only.
+TEST_F(RecordFiles, ReadOnlyFilesAreLoadedAndCounted) {
+  CreateRoomFile();
+  CreateGhostFile();
+  *RoomBuffer = RoomRecord{};
+  RoomBuffer->Name = "Hall";
+  SaveRoom(2);
+  *GhostBuffer = GhostRecord{"Wisp", 3, 7};
+  SaveGhost(1001);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  ASSERT_EQ(chmod("MANSION.DAT", 0444), 0);
+  ASSERT_EQ(chmod("GHOST.DAT", 0444), 0);
+  EXPECT_EQ(ExitCodeAsNobody([] {
+              if (RoomCount() != 501 || GhostCount() != 1002) _exit(1);
+              LoadRoom(2);
+              LoadTargetRoom(2);
+              LoadGhost(1001);
+              LoadTargetGhost(1001);
+              const bool read = RoomBuffer->Name == "Hall" && TargetRoom.Name == "Hall" &&
+                                GhostBuffer->Name == "Wisp" && TargetGhost.Times == 7;
+              _exit(read ? 0 : 2);
+            }),
+            0);
 }
 
 TEST_F(RecordFiles, ReadOnlyFileStopsWithAccessDenied) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -14,6 +13,7 @@
 
 #include "door/door.h"
 #include "host/colour_codes.h"
+#include "tests/support/without_root.h"
 
 namespace {
 
@@ -143,19 +143,10 @@ TEST_F(VisitList, ExpiresEveryStampButTodays) {
   EXPECT_FALSE(fs::exists("GLMR.DAT"));
 }
 
-// ExpireVisitFile in a child that has given up root (root may read and delete
-// anything); its exit status, or -1 when it did not exit normally.
-static int ExpireAsNobody() {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(200);
-    ExpireVisitFile();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// ExpireVisitFile in a child that has given up root when there is root to give up
+// (root may read and delete anything); its exit status, or -1 when it did not exit
+// normally.
+static int ExpireAsNobody() { return ExitStatusWithoutRoot(ExpireVisitFile); }
 
 TEST_F(VisitList, AListThatCannotBeDeletedStopsWithAccessDenied) {
   WriteList("Ann\r\n");

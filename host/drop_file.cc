@@ -84,14 +84,16 @@ bool ReadDropFile() {
   // Written back where it was found (a lower-case info.1 stays that file).
   Drop.DropFilePath = ResolveExisting(Drop.DropFilePath);
   Drop.PlayerFilePath = ResolveExisting(Drop.PlayerFilePath);
-  Drop.DropFileRead = true;
 
+  // A file that cannot be read, or holds no line at all, hands over no player: it
+  // is not written back (defaults would replace the host's lines) and no record is
+  // touched, so the host finds its file exactly as it was.
   std::string bytes;
-  if (!ReadWholeFile(Drop.DropFilePath, bytes)) {
-    DoorFatal("The INFO.* file was Not found!", 5);
-  }
+  std::vector<std::string> read;
+  if (ReadWholeFile(Drop.DropFilePath, bytes)) read = SplitTextLines(bytes, DropLineCount, MaxDropLine);
+  if (read.empty()) DoorFatal("The INFO.* file was Not found!", 5);
+  Drop.DropFileRead = true;
   std::array<std::string, DropLineCount> lines;
-  const std::vector<std::string> read = SplitTextLines(bytes, DropLineCount, MaxDropLine);
   std::copy(read.begin(), read.end(), lines.begin());
   InterpretDropLines(lines);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <ostream>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,6 +13,7 @@
 #include "door/door.h"
 #include "host/colour_codes.h"
 #include "host/host_test_support.h"
+#include "tests/support/without_root.h"
 
 namespace {
 
@@ -407,25 +409,59 @@ TEST_F(DropFileDeathTest, MissingFileEndsBeforeAnythingIsReadOrWritten) {
       << Read("GLMR.LOG");
 }
 
-TEST_F(DropFileDeathTest, UnreadableFileEndsAndIsWrittenBackWithDefaults) {
-  Write("INFO.1", "7\r\n3\r\nRIP YES\r\n");
-  ASSERT_EQ(chmod((dir_ + "INFO.1").c_str(), 0), 0);
+// A drop file that cannot be read, or holds no line at all, ends with the message
+// and is left exactly as it was: nothing is written back over the host's file.
+struct NoDropLinesCase {
+  const char* Name;
+  const char* Bytes;
+  bool Unreadable;
+};
+
+void PrintTo(const NoDropLinesCase& c, std::ostream* os) { *os << c.Name; }
+
+class DropFileNoLinesDeathTest : public DropFileTest,
+                                 public ::testing::WithParamInterface<NoDropLinesCase> {};
+
+TEST_P(DropFileNoLinesDeathTest, EndsAndLeavesTheFileAsItWas) {
+  const NoDropLinesCase& c = GetParam();
+  const std::string before = c.Bytes;
+  Write("INFO.1", before);
+  const mode_t mode = c.Unreadable ? 0 : 0640;
+  ASSERT_EQ(chmod((dir_ + "INFO.1").c_str(), mode), 0);
   ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
   const std::string log = dir_ + "GLMR.LOG";
   EXPECT_EXIT(
       {
         // Root reads any file: the run drops to an unprivileged user first.
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(99);
+        if (!LeaveRoot()) std::_Exit(99);
         DoorLogFile = log;
         ExitProcedure = WriteBackAtExit;
         ReadDropFile();
       },
       ::testing::ExitedWithCode(0), "");
+  struct stat st {};
+  ASSERT_EQ(stat((dir_ + "INFO.1").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, mode);
+  ASSERT_EQ(chmod((dir_ + "INFO.1").c_str(), 0600), 0);  // readable again, by any user
   EXPECT_NE(Read("GLMR.LOG").find("The INFO.* file was Not found!"), std::string::npos)
       << Read("GLMR.LOG");
-  EXPECT_EQ(Read("INFO.1"),
-            "1\r\n2\r\nRIP NO\r\nFAIRY NO\r\n0\r\n\r\n\r\n\r\n0\r\n0\r\n0\r\n"
-            "FOSSIL\r\nFALSE\r\nCLEAN MODE ON\r\n");
+  EXPECT_EQ(Read("INFO.1"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DropFiles, DropFileNoLinesDeathTest,
+    ::testing::Values(NoDropLinesCase{"Unreadable", "7\r\n3\r\nRIP YES\r\n", true},
+                      NoDropLinesCase{"Empty", "", false},
+                      NoDropLinesCase{"OnlyCtrlZ", "\x1a", false},
+                      NoDropLinesCase{"TextAfterCtrlZ", "\x1a" "7\r\n3\r\n", false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// One line, even an empty one, is a drop file: the lines it lacks take the defaults.
+TEST_F(DropFileTest, OneEmptyLineIsADropFile) {
+  Write("INFO.1", "\r\n");
+  ReadDropFile();
+  EXPECT_TRUE(Drop.DropFileRead);
+  EXPECT_EQ(Drop.RecordNumber, 0);
 }
 
 }  // namespace

@@ -102,10 +102,11 @@ void InstallModule(const std::string& listPath, const std::string& commandLine,
 
 // The new list is built beside the old one and put in its place with one rename,
 // so an ending at any point leaves either the old list or the new one. Lines are
-// kept whole, however long, since they belong to the host and other modules.
+// kept whole, however long, since they belong to the host and other modules. A list
+// reached through a link is replaced (or deleted) where the link leads.
 void UninstallModule(const std::string& listPath, const std::string& commandLine,
                      const std::string& displayName) {
-  const std::string list = ResolveExisting(listPath);
+  const std::string list = FollowLinks(ResolveExisting(listPath));
   std::string bytes;
   // Only a list that cannot be opened has the message; a failed read is a run-time error.
   const WholeFileRead read =

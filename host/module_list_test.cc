@@ -11,6 +11,7 @@
 
 #include "host/host_test_support.h"
 #include "host/text_lines.h"
+#include "tests/support/without_root.h"
 
 namespace {
 
@@ -80,6 +81,37 @@ TEST_F(ModuleListTest, UninstallReplacesTheListKeepingItsMode) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// A list reached through a link (the host keeps it elsewhere) is written back, or
+// deleted, where the link leads; the link stays, and the temporary copy is made and
+// removed beside the real list.
+TEST_F(ModuleListTest, UninstallThroughALinkChangesTheListItLeadsTo) {
+  const struct {
+    const char* Name;
+    std::string Existing;
+    const char* After;  // null: the real list is deleted
+  } cases[] = {
+      {"lines kept", std::string("/bbs/a\r\n") + kCommand + "\r\n" + kName + "\r\n", "/bbs/a\r\n"},
+      {"nothing kept", std::string(kCommand) + "\r\n" + kName + "\r\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::system(("rm -rf '" + dir_ + "'*").c_str());
+    ASSERT_EQ(mkdir((dir_ + "kaxo").c_str(), 0755), 0);
+    Write("kaxo/3rdparty.lst", c.Existing);
+    ASSERT_EQ(symlink("kaxo/3rdparty.lst", List().c_str()), 0);
+    UninstallModule(List(), kCommand, kName);
+    struct stat st {};
+    ASSERT_EQ(lstat(List().c_str(), &st), 0) << c.Name;
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.Name << ": the link was replaced";
+    if (c.After) {
+      EXPECT_EQ(Read("kaxo/3rdparty.lst"), c.After) << c.Name;
+    } else {
+      EXPECT_FALSE(Exists("kaxo/3rdparty.lst")) << c.Name;
+    }
+    EXPECT_FALSE(Exists("kaxo/3RDPARTY.XXX")) << c.Name;
+    EXPECT_FALSE(Exists("3RDPARTY.XXX")) << c.Name;
+  }
+}
+
 TEST_F(ModuleListTest, UninstallComparesLinesExactly) {
   const std::string upper = "/OPT/DOORS/GLMR/GLMR /TKAXO /N* /P/BBS/KAXO/";
   const std::string spaced = std::string(kName) + " ";
@@ -100,12 +132,13 @@ TEST_F(ModuleListDeathTest, UnreadableListEndsWithTheMessageAndStaysAsItWas) {
   EXPECT_EXIT(
       {
         // Root reads any file: the run drops to an unprivileged user first.
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(99);
+        if (!LeaveRoot()) std::_Exit(99);
         DoorLogFile = log;
         UninstallModule(list, kCommand, kName);
         std::_Exit(98);
       },
       ::testing::ExitedWithCode(0), "");
+  ASSERT_EQ(chmod((dir_ + "3RDPARTY.DAT").c_str(), 0600), 0);  // readable again, by any user
   EXPECT_NE(Read("GLMR.LOG").find("The PATH was ** NOT ** found!!!"), std::string::npos) << Read("GLMR.LOG");
   EXPECT_EQ(Read("3RDPARTY.DAT"), before);
   EXPECT_FALSE(Exists("3RDPARTY.XXX"));

@@ -38,7 +38,10 @@ void PlayerRecord::SetInt32(size_t offset, int32_t value) {
 }
 
 void LoadPlayerRecord() {
-  ReadRecord(Drop.PlayerFilePath, Drop.RecordNumber, PlayerRecordSize, Player.Bytes.data());
+  // Loaded to be saved at exit: a file that cannot take the save stops the visit
+  // now, before the player plays for nothing.
+  ReadRecord(Drop.PlayerFilePath, Drop.RecordNumber, PlayerRecordSize, Player.Bytes.data(),
+             RecordRead::ForUpdate);
   Drop.RecordLoaded = true;
 }
 

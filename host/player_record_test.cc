@@ -1,12 +1,14 @@
 #include "host/player_record.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <string>
 
 #include "host/drop_file.h"
 #include "host/host_test_support.h"
+#include "tests/support/without_root.h"
 
 namespace {
 
@@ -217,6 +219,21 @@ TEST_F(PlayerRecordDeathTest, RecordAtTheEndOfTheFileStopsWith100) {
   Drop.RecordNumber = 1;
   LoadPlayerRecord();
   EXPECT_EQ(std::string(Player.Bytes.begin(), Player.Bytes.end()), PatternRecord(1));
+}
+
+// The record is loaded to be saved at exit: a file that cannot take the save stops
+// the visit at the load, before the player plays for nothing.
+TEST_F(PlayerRecordDeathTest, ReadOnlyFileStopsTheLoadWith5) {
+  Write("PLAYER.DAT", PatternRecord(0));
+  ASSERT_EQ(chmod((dir_ + "PLAYER.DAT").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  Drop.RecordNumber = 0;
+  EXPECT_EQ(ExitStatusWithoutRoot([] {
+              LoadPlayerRecord();
+              std::_Exit(RecordLoaded() ? 1 : 2);
+            }),
+            5);
+  EXPECT_EQ(Read("PLAYER.DAT"), PatternRecord(0));
 }
 
 TEST_F(PlayerRecordDeathTest, MissingFileStopsWith2) {

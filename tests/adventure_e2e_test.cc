@@ -1,6 +1,7 @@
 // Every road through the mansion as a scripted visit on the real binary, with what
 // each road leaves in the player's record, the drop file and the news.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -232,6 +233,33 @@ TEST(AdventureRoads, FightToBeingBeatenLeavesOneHitPoint) {
   v.ExpectNews({kBeatenNews});
 }
 
+// A skeleton whose record gives it no hit points falls in the first round whichever
+// blow the roll gives: a miss too ends in victory, before the skeleton can strike a
+// player who has 1 hit point. The roll is the program's own, so visits are repeated
+// until a first swing has missed (one chance in two each time).
+TEST(AdventureRoads, SkeletonWithoutHitPointsFallsToAMissToo) {
+  bool missed = false;
+  for (int visit = 0; visit < 40 && !missed; ++visit) {
+    SCOPED_TRACE("visit " + std::to_string(visit + 1));
+    Visit v(Link::Local, {1, visit % 2 == 0 ? 0 : -5, 1, 1}, WalkMansion(), OneGhost());
+    v.Start();
+    ASSERT_TRUE(v.EnterTheFight());
+    size_t mark = v.Mark();
+    ASSERT_TRUE(v.S().Type("A"));
+    ASSERT_TRUE(v.WaitAfter(mark, "<PAUSE>")) << v.S().ScreenDump();
+    const std::string sent = v.S().Bytes().substr(mark);
+    missed = sent.find(" and miss!!") != std::string::npos;
+    EXPECT_NE(sent.find("You have defeated the skeleton!"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("Skeleton swings at you"), std::string::npos) << sent;
+    ASSERT_TRUE(v.S().Type(" "));
+    ASSERT_TRUE(v.KeyAt("Enter your command, Joe [N,E,D,G,?] :", "G"));
+    EXPECT_EQ(v.Exit(), 0);
+    v.ExpectRecord({});
+    v.ExpectNews({kVictoryNews});
+  }
+  EXPECT_TRUE(missed) << "no first swing missed in 40 visits";
+}
+
 TEST(AdventureRoads, VictoryThenAWalkWithHelpAndHome) {
   Visit v(Link::Local, {32767, 1, 1, 1}, WalkMansion(), OneGhost());
   v.Start();
@@ -305,6 +333,27 @@ TEST(AdventureRoads, VictoryThenAWalkWithHelpAndHome) {
   v.ExpectRecord({});
   v.ExpectDropFile();
   v.ExpectNews({kVictoryNews});
+}
+
+// A sysop who protects the mansion's files (read-only) still has visits: play only
+// reads them, draws and rooms alike, and leaves them as they were.
+TEST(AdventureRoads, ReadOnlyMansionIsPlayed) {
+  Visit v(Link::Local, {32767, 1, 1, 1}, WalkMansion(), OneGhost());
+  const std::string rooms = v.Fx().ReadFile(v.Fx().Prog("MANSION.DAT")).value_or("");
+  const std::string ghosts = v.Fx().ReadFile(v.Fx().Prog("GHOST.DAT")).value_or("");
+  for (const char* name : {"MANSION.DAT", "GHOST.DAT"})
+    ASSERT_EQ(chmod(v.Fx().Prog(name).c_str(), 0444), 0) << name;
+  v.StartWithoutRoot();
+  ASSERT_TRUE(v.WinAndEnter()) << v.S().ScreenDump();
+  ASSERT_TRUE(v.KeyAt("Enter your command, Joe [N,E,D,G,?] :", "n"));
+  ASSERT_TRUE(v.KeyAt("Enter your command, Joe [S,U,G,?] :", "g"));
+  EXPECT_EQ(v.Exit(), 0);
+  EXPECT_FALSE(v.S().Screen().Contains("Runtime error")) << v.S().ScreenDump();
+  v.ExpectRecord({});
+  v.ExpectDropFile();
+  v.ExpectNews({kVictoryNews});
+  EXPECT_EQ(v.Fx().ReadFile(v.Fx().Prog("MANSION.DAT")).value_or(""), rooms);
+  EXPECT_EQ(v.Fx().ReadFile(v.Fx().Prog("GHOST.DAT")).value_or(""), ghosts);
 }
 
 TEST(AdventureRoads, GhostInTheFirstRoomIsMetBeforeAnyPromptAndLeftAlone) {

@@ -15,6 +15,7 @@
 
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/without_root.h"
 
 namespace adventure_e2e {
 
@@ -98,10 +99,13 @@ class Visit {
   }
 
   // Starts the program from the host's directory, as the host does; a prefix runs it
-  // under another program (a tracer). The locale is the terminal's.
-  void Start(const std::vector<std::string>& prefix = {}, const std::string& locale = "C") {
+  // under another program (a tracer). The locale is the terminal's; withoutRoot gives
+  // up root first when the tests run as root (permission cases).
+  void Start(const std::vector<std::string>& prefix = {}, const std::string& locale = "C",
+             bool withoutRoot = false) {
     PtyOptions options;
     options.Locale = locale;
+    options.WithoutRoot = withoutRoot;
     StartWith(options, {}, prefix);
   }
 
@@ -116,6 +120,13 @@ class Visit {
     options.Directory = fx_.HostDir();
     session_ = std::make_unique<PtySession>(options);
     ASSERT_TRUE(session_->Started());
+  }
+
+  // Starts the program as Start does, without root when the tests run as root, the
+  // fixture's files handed over first (permission cases).
+  void StartWithoutRoot() {
+    ASSERT_TRUE(HandTreeToUnprivileged(fx_.Root()));
+    Start({}, "C", true);
   }
 
   // Bytes received so far: a mark for the waits below.

@@ -2,6 +2,7 @@
 // sends them, the screen read through the terminal emulator, the files checked
 // byte by byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/vterm_screen.h"
+#include "tests/support/without_root.h"
 
 namespace {
 
@@ -33,11 +35,13 @@ class EditorE2E : public ::testing::Test {
  protected:
   // Starts "glmr EDIT" from the fixture's root (not the program's directory) and
   // waits for the menu.
-  void Start(const std::string& locale = "C") {
+  // withoutRoot: without root when the tests run as root (permission cases).
+  void Start(const std::string& locale = "C", bool withoutRoot = false) {
     PtyOptions options;
     options.Argv = {fx_.Program(), "EDIT"};
     options.Directory = fx_.Root();
     options.Locale = locale;
+    options.WithoutRoot = withoutRoot;
     session_ = std::make_unique<PtySession>(options);
     ASSERT_TRUE(session_->Started());
     ASSERT_TRUE(WaitMenu()) << Dump();
@@ -459,6 +463,36 @@ TEST_F(EditorE2E, MenuTakesCursorKeysAsTwoCodesAndOnlyItsOwnKeys) {
   ASSERT_TRUE(WaitRow(4, "Ghost 1 of 1001")) << Dump();
   EscToMenu();
   Quit();
+}
+
+// Read-only files are shown, but saving a record needs a writable file: the save
+// that ESC makes stops with access denied and leaves the file as it was.
+TEST_F(EditorE2E, ReadOnlyFilesAreShownButNotSaved) {
+  struct Case {
+    const char* Key;
+    const char* File;
+    const char* Shown;
+  };
+  const Case cases[] = {
+      {"1", "MANSION.DAT", "Room name : Hall"},
+      {"2", "GHOST.DAT", "Ghost Name  : Grey Lady"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File);
+    fx_.WriteMansion({{1, RoomSpec{"Hall", {"Dusty."}, {0, 0, 0, 0, 0, 0}}}}, 11);
+    fx_.WriteGhosts({{1, GhostSpec{"Grey Lady", 3, 7}}}, 11);
+    const std::string before = fx_.ReadFile(fx_.Prog(c.File)).value_or("");
+    ASSERT_EQ(chmod(fx_.Prog(c.File).c_str(), 0444), 0);
+    ASSERT_TRUE(HandTreeToUnprivileged(fx_.Root()));
+    Start("C", true);
+    Type(c.Key);
+    ASSERT_TRUE(WaitRow(6, c.Shown)) << Dump();
+    Type(kEsc);
+    EXPECT_EQ(session_->WaitExit(), 5) << Dump();
+    EXPECT_TRUE(session_->Screen().Contains("Runtime error 005")) << Dump();
+    EXPECT_EQ(fx_.ReadFile(fx_.Prog(c.File)).value_or(""), before);
+    ASSERT_EQ(chmod(fx_.Prog(c.File).c_str(), 0644), 0);
+  }
 }
 
 TEST_F(EditorE2E, TooShortFileStopsBeforeDrawing) {

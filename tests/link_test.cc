@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <regex>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "door/files/dos.h"
 #include "door/links/link.h"
 #include "door/links/signals.h"
 #include "door/screen/io.h"
@@ -606,6 +608,7 @@ TEST(RemoteOutput, NothingSentAfterATerminationSignal) {
   } cases[] = {
       {"SIGHUP, then the flush before a key wait", SIGHUP, false},
       {"SIGTERM, then the exit chain", SIGTERM, true},
+      {"SIGINT, then the exit chain", SIGINT, true},
   };
   for (const auto& c : cases) {
     EXPECT_EXIT(
@@ -763,6 +766,57 @@ const HangUpCase kHangUps[] = {{"SocketPair", false}, {"Tcp", true}};
 
 INSTANTIATE_TEST_SUITE_P(Links, HangUpBeforeWaitTest, ::testing::ValuesIn(kHangUps),
                          [](const ::testing::TestParamInfo<HangUpCase>& info) { return info.param.Name; });
+
+// The time limit in a local run whose clock reads near zero, as on a machine just
+// started: it runs out minutes x 60 s after the door connected, also when that moment
+// lies before the clock's zero, and never counts as no limit.
+struct TimeLimitCase {
+  const char* Name;
+  int32_t Minutes;
+  int64_t LastQuietMs;  // the latest write, after connecting, that is still in time; -1: none
+  int64_t EndsAtMs;     // the first write, after connecting, that takes the ending
+};
+
+void PrintTo(const TimeLimitCase& c, std::ostream* os) { *os << c.Name; }
+
+int64_t FakeNowMs = 0;
+
+class TimeLimitTest : public ::testing::TestWithParam<TimeLimitCase> {};
+
+TEST_P(TimeLimitTest, RunsOutMinutesAfterConnectingWhateverTheClock) {
+  const TimeLimitCase& c = GetParam();
+  HostFixture files("");
+  const std::string log = files.Root() + "/GLMR.LOG";
+  EXPECT_EXIT(
+      {
+        OutputPortsInUse().HasTerminal = [] { return false; };
+        FakeNowMs = 1000;
+        MonotonicClock = [] { return FakeNowMs; };
+        ComPort = 0;
+        DoorLogFile = log;
+        MinutesLeft = c.Minutes;
+        DoorConnect();
+        if (c.LastQuietMs >= 0) {
+          FakeNowMs = 1000 + c.LastQuietMs;
+          DoorWrite("x");
+          AppendLine(log, "in time", false);
+        }
+        FakeNowMs = 1000 + c.EndsAtMs;
+        DoorWrite("x");
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string written = files.ReadFile(log).value_or("");
+  EXPECT_EQ(written.find("in time") != std::string::npos, c.LastQuietMs >= 0) << written;
+  EXPECT_NE(written.find("(*** Time limit exceeded ***)"), std::string::npos) << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, TimeLimitTest,
+    ::testing::Values(TimeLimitCase{"MinusFive", -5, -1, 0}, TimeLimitCase{"Zero", 0, -1, 0},
+                      TimeLimitCase{"One", 1, 59999, 60000},
+                      TimeLimitCase{"Lowest", INT32_MIN, -1, 0}),
+    [](const ::testing::TestParamInfo<TimeLimitCase>& info) { return std::string(info.param.Name); });
 
 TEST(SerialSpeed, NearestTermiosSpeed) {
   const struct {

@@ -190,6 +190,28 @@ TEST(ModuleListE2e, UninstallAfterInstallFromAnotherDirectoryLeavesTheCommandLin
             Crlf({EntryLine(fx.Root() + "/first", fx.HostDir())}));
 }
 
+// A module list that is a link to where the host keeps it: INSTALL and UNINSTALL
+// change that file, and the link stays.
+TEST(ModuleListE2e, ListReachedThroughALinkIsChangedWhereItLeads) {
+  HostFixture fx;
+  std::filesystem::create_directory(fx.Root() + "/lists");
+  const std::string real = fx.Root() + "/lists/kaxo.lst";
+  const std::string other = Crlf({"/bbs/other/door /N*", "`2Other Door"});
+  fx.WriteFile(real, other);
+  std::filesystem::create_symlink("../lists/kaxo.lst", fx.Host("3RDPARTY.DAT"));
+  SysopRun install{"INSTALL", fx.ProgDir(), 'N', {fx.HostDir()}};
+  Drive(fx, install);
+  ASSERT_EQ(install.Status, 0) << install.Screen;
+  EXPECT_EQ(fx.ReadFile(real).value_or("<missing>"),
+            other + Crlf({EntryLine(fx.ProgDir(), fx.HostDir()), kName}));
+  SysopRun uninstall{"UNINSTALL", fx.ProgDir(), 'N', {fx.HostDir()}};
+  Drive(fx, uninstall);
+  ASSERT_EQ(uninstall.Status, 0) << uninstall.Screen;
+  EXPECT_TRUE(std::filesystem::is_symlink(fx.Host("3RDPARTY.DAT")));
+  EXPECT_EQ(fx.ReadFile(real).value_or("<missing>"), other);
+  EXPECT_EQ(fx.ListDir(fx.Root() + "/lists"), std::vector<std::string>{"kaxo.lst"});
+}
+
 TEST(ModuleListE2e, UninstallOfAMissingListEndsWithTheMessage) {
   HostFixture fx;
   PtyOptions options;

@@ -288,6 +288,23 @@ std::string ResolveExisting(const std::string& path) {
   return variant;
 }
 
+std::string FollowLinks(const std::string& path) {
+  // The system's own limit on links followed in one lookup.
+  constexpr int kMaxLinks = 40;
+  std::string current = path;
+  for (int followed = 0;; ++followed) {
+    struct stat st {};
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    if (followed == kMaxLinks) RunError(DosErrorFromErrno(ELOOP));
+    char target[4096];
+    const ssize_t n = readlink(current.c_str(), target, sizeof target);
+    if (n < 0) FailErrno();
+    if (size_t(n) == sizeof target) RunError(DosErrorFromErrno(ENAMETOOLONG));
+    const std::string link(target, size_t(n));
+    current = !link.empty() && link[0] == '/' ? link : DirPart(current) + link;
+  }
+}
+
 bool FileExists(const std::string& path) {
   if (path.empty()) return false;
   struct stat st {};
@@ -685,7 +702,7 @@ void ChangeDir(const std::string& dir) {
 }
 
 void WriteFileAtomic(const std::string& path, const std::string& contents) {
-  const std::string target = ResolveExisting(path);
+  const std::string target = FollowLinks(ResolveExisting(path));
   std::string temp = DirPart(target) + "." + BasePart(target) + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) FailErrno();
@@ -717,10 +734,10 @@ namespace {
 // One positioned read or write of a whole record; a short transfer ends with
 // shortError (100 for reads, 101 for writes).
 template <typename Transfer>
-void TransferRecord(const std::string& path, int64_t index, size_t size, int shortError,
-                    Transfer transfer) {
+void TransferRecord(const std::string& path, int openFlags, int64_t index, size_t size,
+                    int shortError, Transfer transfer) {
   if (index < 0) RunError(DosErrorFromErrno(EINVAL));
-  int fd = OpenExisting(path, O_RDWR);
+  int fd = OpenExisting(path, openFlags);
   if (fd < 0) FailErrno();
   ssize_t n;
   do {
@@ -741,13 +758,14 @@ void TransferRecord(const std::string& path, int64_t index, size_t size, int sho
 
 }  // namespace
 
-void ReadRecord(const std::string& path, int64_t index, size_t size, void* buffer) {
-  TransferRecord(path, index, size, 100,
+void ReadRecord(const std::string& path, int64_t index, size_t size, void* buffer,
+                RecordRead mode) {
+  TransferRecord(path, mode == RecordRead::ForUpdate ? O_RDWR : O_RDONLY, index, size, 100,
                  [&](int fd, off_t at) { return pread(fd, buffer, size, at); });
 }
 
 void WriteRecord(const std::string& path, int64_t index, size_t size, const void* buffer) {
-  TransferRecord(path, index, size, 101,
+  TransferRecord(path, O_RDWR, index, size, 101,
                  [&](int fd, off_t at) { return pwrite(fd, buffer, size, at); });
 }
 
@@ -755,7 +773,7 @@ void ScanRecords(const std::string& path, size_t size, RecordSink& sink) {
   // The bytes of a record that a read cut off are kept for the next read.
   uint8_t block[65536];
   assert(size > 0 && size <= sizeof block);
-  const int fd = OpenExisting(path, O_RDWR);
+  const int fd = OpenExisting(path, O_RDONLY);
   if (fd < 0) FailErrno();
   size_t held = 0;
   // Positioned reads, as the record transfers make: a file that cannot be positioned
@@ -778,7 +796,7 @@ void ScanRecords(const std::string& path, size_t size, RecordSink& sink) {
 }
 
 uint64_t FileSize(const std::string& path) {
-  int fd = OpenExisting(path, O_RDWR);
+  int fd = OpenExisting(path, O_RDONLY);
   if (fd < 0) FailErrno();
   struct stat st {};
   if (fstat(fd, &st) != 0) {

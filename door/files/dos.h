@@ -30,6 +30,12 @@ int DosErrorFromErrno(int err);
 // case when the exact name is absent; the path unchanged when nothing matches.
 std::string ResolveExisting(const std::string& path);
 
+// The file that a path reaches through symbolic links in its last component: the
+// path itself when that is no link or does not exist, else the link's target
+// (relative targets taken from the link's directory), followed again while it is a
+// link. A file replaced there stays the file that others read through the link.
+std::string FollowLinks(const std::string& path);
+
 // A plain file of that name exists (no directory); false for an empty name.
 bool FileExists(const std::string& path);
 
@@ -84,12 +90,19 @@ void DeleteFile(const std::string& path);
 // Changes the current directory.
 void ChangeDir(const std::string& dir);
 
-// Replaces path with contents in one rename (temporary file in the same directory).
+// Replaces path with contents in one rename (temporary file in the same directory);
+// a link is followed first, so its target is replaced, not the link.
 void WriteFileAtomic(const std::string& path, const std::string& contents);
 
-// Fixed-record files: open the existing file read-write, one positioned transfer,
-// close. A short read ends with 100, a short write with 101.
-void ReadRecord(const std::string& path, int64_t index, size_t size, void* buffer);
+// How a record is read: just to be read (a read-only file will do), or to be
+// written back later, so that a file that cannot take the write fails already here.
+enum class RecordRead { Only, ForUpdate };
+
+// Fixed-record files: open the existing file, one positioned transfer, close. A
+// read opens it for reading (or reading and writing, for an update), a write for
+// reading and writing. A short read ends with 100, a short write with 101.
+void ReadRecord(const std::string& path, int64_t index, size_t size, void* buffer,
+                RecordRead mode = RecordRead::Only);
 void WriteRecord(const std::string& path, int64_t index, size_t size, const void* buffer);
 
 // Takes the whole records of a fixed-record file one at a time.
@@ -101,13 +114,13 @@ class RecordSink {
   ~RecordSink() = default;
 };
 
-// Every whole record of an existing fixed-record file in order, in one open (read-
-// write, as ReadRecord opens it, so the same files fail), a pass of reads in fixed
+// Every whole record of an existing fixed-record file in order, in one open (for
+// reading, as ReadRecord opens it, so the same files fail), a pass of reads in fixed
 // blocks and one close. A trailing partial record is not given; failures end with
 // the run-time error of the failed step.
 void ScanRecords(const std::string& path, size_t size, RecordSink& sink);
 
-// Size in bytes of an existing file (RunError when it cannot be opened).
+// Size in bytes of an existing file, opened for reading (RunError when it cannot be opened).
 uint64_t FileSize(const std::string& path);
 
 // Creates (or empties) a file.

@@ -10,12 +10,14 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "door/door.h"
 #include "door/files/dos.h"
 #include "door/screen/io.h"
 #include "door/screen/screen_model.h"
+#include "tests/support/without_root.h"
 
 namespace {
 
@@ -125,6 +127,56 @@ TEST_F(DosTest, AtomicWriteReplacesInPlaceKeepingTheFoundName) {
   EXPECT_FALSE(FileExists(dir_ + "INFO.3") && ResolveExisting(dir_ + "INFO.3") != dir_ + "info.3");
   WriteFileAtomic(dir_ + "FRESH", "x");
   EXPECT_EQ(Read("FRESH"), "x");
+}
+
+// A file reached through links is replaced where the links lead: the links stay
+// links, and whoever reads through them sees the new contents.
+TEST_F(DosTest, AtomicWriteThroughALinkReplacesItsTarget) {
+  const struct {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Links;  // name -> target, in order made
+    const char* Written;                                     // the name written to
+    const char* Target;                                      // where the contents land
+  } cases[] = {
+      {"relative", {{"INFO.1", "nodes/info.txt"}}, "INFO.1", "nodes/info.txt"},
+      {"absolute", {{"INFO.1", "@nodes/info.txt"}}, "INFO.1", "nodes/info.txt"},
+      {"from the link's directory", {{"nodes/INFO.1", "../real/info.txt"}}, "nodes/INFO.1",
+       "real/info.txt"},
+      {"a chain of two", {{"nodes/hop", "../real/info.txt"}, {"INFO.1", "nodes/hop"}}, "INFO.1",
+       "real/info.txt"},
+      {"found without regard to case", {{"info.1", "nodes/info.txt"}}, "INFO.1", "nodes/info.txt"},
+      {"dangling: the target is made", {{"INFO.1", "nodes/new.txt"}}, "INFO.1", "nodes/new.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::system(("rm -rf '" + dir_ + "'*").c_str());
+    ASSERT_EQ(mkdir((dir_ + "nodes").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir_ + "real").c_str(), 0755), 0);
+    Write("nodes/info.txt", "old");
+    Write("real/info.txt", "old");
+    std::vector<std::string> linkNames;
+    for (const auto& [name, target] : c.Links) {
+      const std::string to = target[0] == '@' ? dir_ + target.substr(1) : target;
+      ASSERT_EQ(symlink(to.c_str(), (dir_ + name).c_str()), 0) << name;
+      linkNames.push_back(name);
+    }
+    WriteFileAtomic(dir_ + c.Written, "new\r\n");
+    EXPECT_EQ(Read(c.Target), "new\r\n");
+    EXPECT_EQ(Read(c.Links.back().first), "new\r\n");  // through the links
+    for (const std::string& name : linkNames) {
+      struct stat st {};
+      ASSERT_EQ(lstat((dir_ + name).c_str(), &st), 0) << name;
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << name << " is no longer a link";
+    }
+    EXPECT_EQ(FollowLinks(dir_ + "nodes/info.txt"), dir_ + "nodes/info.txt");
+  }
+}
+
+TEST_F(DosTest, LinksThatLoopEndWithTheSystemsError) {
+  ASSERT_EQ(symlink("B", (dir_ + "A").c_str()), 0);
+  ASSERT_EQ(symlink("A", (dir_ + "B").c_str()), 0);
+  EXPECT_EXIT(WriteFileAtomic(dir_ + "A", "x"), ::testing::ExitedWithCode(ELOOP),
+              "Runtime error 040");
 }
 
 TEST_F(DosTest, MasksMatchWithoutRegardToCase) {
@@ -332,6 +384,37 @@ TEST_F(DosTest, RecordScanGivesEveryWholeRecordInOrder) {
   EXPECT_EXIT(ScanRecords(dir_ + "NONE.DAT", 44, records), ::testing::ExitedWithCode(2), "Runtime error 002");
   mkdir((dir_ + "SUB.DAT").c_str(), 0755);
   EXPECT_EXIT(ScanRecords(dir_ + "SUB.DAT", 44, records), ::testing::ExitedWithCode(5), "Runtime error 005");
+}
+
+// Reading records needs no write access: a read-only file is read and scanned by a
+// user who may not write it, while a write to it stops with access denied.
+TEST_F(DosTest, ReadOnlyRecordFileIsReadButNotWritten) {
+  Write("R.DAT", std::string(44, 'a') + std::string(44, 'b'));
+  ASSERT_EQ(chmod((dir_ + "R.DAT").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  const std::string path = dir_ + "R.DAT";
+  EXPECT_EQ(ExitStatusWithoutRoot([&] {
+              CollectRecords records;
+              records.Size = 44;
+              ScanRecords(path, 44, records);
+              char record[44];
+              ReadRecord(path, 1, 44, record);
+              const bool read = records.Records.size() == 2 && record[0] == 'b' &&
+                                FileSize(path) == 88;
+              std::_Exit(read ? 0 : 1);
+            }),
+            0);
+  EXPECT_EQ(ExitStatusWithoutRoot([&] {
+              char record[44] = {};
+              WriteRecord(path, 0, 44, record);
+            }),
+            5);
+  EXPECT_EQ(ExitStatusWithoutRoot([&] {
+              char record[44];
+              ReadRecord(path, 0, 44, record, RecordRead::ForUpdate);
+            }),
+            5);
+  EXPECT_EQ(Read("R.DAT"), std::string(44, 'a') + std::string(44, 'b'));
 }
 
 TEST_F(DosTest, BlockSearchAgreesWithTheLineRulesOnSmallTexts) {

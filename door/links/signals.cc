@@ -44,6 +44,9 @@ void InstallSignalHandling() {
   action.sa_flags = 0;  // no SA_RESTART: a blocked write or poll returns EINTR
   sigaction(SIGHUP, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // Hosts and operators stop a door with Ctrl-C or kill -INT too; SIGQUIT keeps
+  // its default, for a core dump on purpose.
+  sigaction(SIGINT, &action, nullptr);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);

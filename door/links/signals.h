@@ -1,6 +1,6 @@
-// The termination signals (SIGHUP, SIGTERM): their handlers only set a flag and
-// wake the kit's waits through a pipe, so a signal arriving just before a poll
-// is not missed.
+// The termination signals (SIGHUP, SIGTERM, SIGINT): their handlers only set a
+// flag and wake the kit's waits through a pipe, so a signal arriving just before a
+// poll is not missed.
 #pragma once
 
 // Installs the handlers once; SIGPIPE and SIGXFSZ are ignored (the failed write

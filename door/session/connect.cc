@@ -140,13 +140,13 @@ void DoorSetActive(bool active) {
 
 bool DoorIsActive() { return Active; }
 
-int64_t TimeLimitDeadline() {
-  if (!Connected || !Active) return -1;
+Deadline TimeLimitDeadline() {
+  if (!Connected || !Active) return std::nullopt;
   return TimeLimitStart + int64_t(MinutesLeft) * 60000;
 }
 
-int64_t InactivityDeadline() {
-  if (!Connected || !Active || LocalRun || !Caller) return -1;
+Deadline InactivityDeadline() {
+  if (!Connected || !Active || LocalRun || !Caller) return std::nullopt;
   return LastKey + int64_t(InactivitySeconds) * 1000;
 }
 
@@ -168,8 +168,8 @@ void RemoteSend(std::string_view bytes) {
 
 bool RemoteOutputPending() { return Caller && !Gone && !RemoteBuffer.empty(); }
 
-int64_t OutputStuckDeadline() {
-  if (!RemoteOutputPending()) return -1;
+Deadline OutputStuckDeadline() {
+  if (!RemoteOutputPending()) return std::nullopt;
   return LastOutputProgress + kOutputTimeoutMs;
 }
 

@@ -60,8 +60,8 @@ bool LineLooksGone(Link& link) {
 
 // The time limit and the carrier, before a key wait or a character written.
 void CheckLimits(int64_t now, bool beforeWait) {
-  const int64_t limit = TimeLimitDeadline();
-  if (limit >= 0 && now >= limit) TimeLimitEnding();
+  const Deadline limit = TimeLimitDeadline();
+  if (limit && now >= *limit) TimeLimitEnding();
   if (TerminationSignalled() || (CallerLink() && CallerGone()))
     CallerLostEnding(kCarrierDroppedText, 5);
   if (RemoteInput() && (beforeWait || now - LastProbe >= kCarrierProbeMs)) {
@@ -77,10 +77,10 @@ void CheckLimits(int64_t now, bool beforeWait) {
   DoorExit(0);
 }
 
-int64_t Nearest(int64_t a, int64_t b) {
-  if (a < 0) return b;
-  if (b < 0) return a;
-  return a < b ? a : b;
+Deadline Nearest(Deadline a, Deadline b) {
+  if (!a) return b;
+  if (!b) return a;
+  return *a < *b ? a : b;
 }
 
 struct WaitedKey {
@@ -113,22 +113,22 @@ void KeepTypedKeys(bool limits) {
 }
 
 // Milliseconds for poll until deadline (-1: none).
-int PollTimeout(int64_t deadline, int64_t now) {
-  if (deadline < 0) return -1;
-  const int64_t left = deadline - now;
+int PollTimeout(Deadline deadline, int64_t now) {
+  if (!deadline) return -1;
+  const int64_t left = *deadline - now;
   return left <= 0 ? 0 : left > 86400000 ? 86400000 : int(left);
 }
 
 // Takes the next key of one decoder, or notes when its ESC wait runs out.
-bool TakeKey(KeyDecoder& decoder, int64_t& escDeadline, int64_t now, KeyEvent& ev) {
+bool TakeKey(KeyDecoder& decoder, Deadline& escDeadline, int64_t now, KeyEvent& ev) {
   ev = decoder.Next();
   if (ev.Kind == KeyKind::Partial) {
-    if (escDeadline < 0) escDeadline = now + kEscapeWaitMs;
-    if (now < escDeadline) return false;
-    escDeadline = -1;
+    if (!escDeadline) escDeadline = now + kEscapeWaitMs;
+    if (now < *escDeadline) return false;
+    escDeadline.reset();
     ev = decoder.Expire();
   } else {
-    escDeadline = -1;
+    escDeadline.reset();
   }
   return ev.Kind == KeyKind::Char || ev.Kind == KeyKind::Extended;
 }
@@ -136,8 +136,8 @@ bool TakeKey(KeyDecoder& decoder, int64_t& escDeadline, int64_t now, KeyEvent& e
 // Waits in poll for a key from the caller (remote) and the local keyboard, with
 // the time and inactivity limits when limits is set.
 WaitedKey WaitForKey(bool limits) {
-  int64_t remoteEsc = -1;
-  int64_t localEsc = -1;
+  Deadline remoteEsc;
+  Deadline localEsc;
   if (!TypedAhead.empty()) {
     const WaitedKey key = TypedAhead.front();
     TypedAhead.pop_front();
@@ -152,17 +152,17 @@ WaitedKey WaitForKey(bool limits) {
     if (TakeKey(LocalKeyDecoder(), localEsc, now, ev)) return {ev, true};
     if (TerminationSignalled()) SignalledDuringWait();
 
-    int64_t deadline = Nearest(remote ? remoteEsc : -1, localEsc);
+    Deadline deadline = Nearest(remote ? remoteEsc : std::nullopt, localEsc);
     if (limits) {
-      const int64_t limit = TimeLimitDeadline();
-      if (limit >= 0 && now >= limit) TimeLimitEnding();
-      const int64_t idle = InactivityDeadline();
-      if (idle >= 0 && now >= idle) ForcedEnding("Keyboard Timeout!", 1);
+      const Deadline limit = TimeLimitDeadline();
+      if (limit && now >= *limit) TimeLimitEnding();
+      const Deadline idle = InactivityDeadline();
+      if (idle && now >= *idle) ForcedEnding("Keyboard Timeout!", 1);
       deadline = Nearest(deadline, Nearest(limit, idle));
     }
     Link* link = remote ? CallerLink() : nullptr;
     if (link && link->WatchesCarrier()) deadline = Nearest(deadline, now + kCarrierWatchMs);
-    if (!link && keyboard < 0 && deadline < 0) {
+    if (!link && keyboard < 0 && !deadline) {
       // Nothing can ever deliver a key: leave rather than wait for ever.
       DoorExit(0);
     }
@@ -257,19 +257,19 @@ FlushResult WaitForOutputSpace(bool limits, int& error) {
     }
     Link& link = *CallerLink();
     const int64_t now = MonotonicMs();
-    const int64_t stuck = OutputStuckDeadline();
-    const int64_t limit = TimeLimitDeadline();
-    int64_t deadline = Nearest(stuck, limit);
+    const Deadline stuck = OutputStuckDeadline();
+    const Deadline limit = TimeLimitDeadline();
+    Deadline deadline = Nearest(stuck, limit);
     if (limits) {
-      if (limit >= 0 && now >= limit) TimeLimitEnding();
-      const int64_t idle = InactivityDeadline();
-      if (idle >= 0 && now >= idle) ForcedEnding("Keyboard Timeout!", 1);
+      if (limit && now >= *limit) TimeLimitEnding();
+      const Deadline idle = InactivityDeadline();
+      if (idle && now >= *idle) ForcedEnding("Keyboard Timeout!", 1);
       deadline = Nearest(deadline, idle);
     }
     // A caller who takes nothing for so long is gone. Without limits (the exit
     // chain's last flush) the player's time still bounds the wait, so a caller who
     // takes a byte now and then cannot hold the node either.
-    if (now >= stuck || (limit >= 0 && now >= limit)) {
+    if ((stuck && now >= *stuck) || (limit && now >= *limit)) {
       MarkCallerGone();
       return FlushResult::Gone;
     }

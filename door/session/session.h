@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "door/screen/io.h"
@@ -45,10 +46,6 @@ FlushResult SendRemoteNow(int& error);
 // Bytes wait for the caller's line to take them.
 bool RemoteOutputPending();
 
-// When waiting output counts as stuck for good (the output timeout after the line
-// last took a byte); -1 when nothing waits.
-int64_t OutputStuckDeadline();
-
 // Waits until the caller's line has taken every buffered byte, in one poll that
 // also reads the caller's keys and the local keyboard (kept, in order, for the next
 // key waits; the sysop's keys act at once) and watches the termination signals and
@@ -57,12 +54,20 @@ int64_t OutputStuckDeadline();
 // the output timeout), Failed for a serial device error.
 FlushResult WaitForOutputSpace(bool limits, int& error);
 
-// Milliseconds on the monotonic clock when the time limit runs out; -1 when no
-// limit applies (inactive, not connected). Reads MinutesLeft each time.
-int64_t TimeLimitDeadline();
+// A moment on the monotonic clock (milliseconds) by which something is due; none
+// when nothing is. Any value, negative ones too, is a real moment.
+using Deadline = std::optional<int64_t>;
 
-// When the inactivity limit runs out; -1 when it does not apply (local, inactive).
-int64_t InactivityDeadline();
+// When the time limit runs out; none when no limit applies (inactive, not
+// connected). Reads MinutesLeft each time.
+Deadline TimeLimitDeadline();
+
+// When the inactivity limit runs out; none when it does not apply (local, inactive).
+Deadline InactivityDeadline();
+
+// When waiting output counts as stuck for good (the output timeout after the line
+// last took a byte); none when nothing waits.
+Deadline OutputStuckDeadline();
 
 // A key from the caller or the local keyboard restarts the inactivity limit.
 void NoteKeyPressed();

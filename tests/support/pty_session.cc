@@ -15,6 +15,8 @@
 #include <climits>
 #include <cstring>
 
+#include "tests/support/without_root.h"
+
 extern char** environ;
 
 namespace {
@@ -178,7 +180,9 @@ void PtySession::Start(const PtyOptions& options) {
     }
     CloseOtherFds(keep.data(), keep.size());
     int err = 0;
-    if (directory && chdir(directory) != 0) {
+    if (options.WithoutRoot && !LeaveRoot()) {
+      err = errno;
+    } else if (directory && chdir(directory) != 0) {
       err = errno;
     } else {
       execve(program.c_str(), argv.data(), envp.data());

@@ -34,6 +34,9 @@ struct PtyOptions {
   int StdinFd = -1;
   int StdoutFd = -1;
   int StderrFd = -1;
+  // Permission cases: the child gives up root before the program starts, when the
+  // tests run as root (see without_root.h).
+  bool WithoutRoot = false;
 };
 
 // One child on a pseudo-terminal. A reader thread drains the terminal as the child
