@@ -292,8 +292,9 @@ FlushResult WaitForOutputSpace(bool limits, int& error) {
       MarkCallerGone();
       return FlushResult::Gone;
     }
-    // Without a descriptor to watch, every round tries again.
-    room = fds[1].fd < 0 || (fds[1].revents & POLLOUT);
+    // Without a descriptor to watch, every round tries again; so does one at a
+    // deadline (a pseudo-terminal may make room without waking its writer).
+    room = fds[1].fd < 0 || r == 0 || (fds[1].revents & POLLOUT);
     if (r <= 0) continue;  // a signal or a deadline: looked at above
     const pollfd& in = fds[2].fd >= 0 ? fds[2] : fds[1];
     if (input >= 0 && (in.revents & POLLIN)) {
