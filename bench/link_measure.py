@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Measures the door probe's links: processor time of a process waiting for a key,
-the time from a hang-up to the exit beyond the ending's own wait, and write calls
-per screen. Usage: bench/link_measure.py BUILD_DIR"""
+the time from a hang-up to the exit beyond the ending's own wait, write calls
+per screen, and a caller who stops reading (processor time while the door's
+writes stand still, and the exit after one SIGTERM). Usage:
+bench/link_measure.py BUILD_DIR"""
 import os
 import pty
 import select
+import signal
 import shutil
 import subprocess
 import sys
@@ -92,6 +95,39 @@ def writes_per_screen(probe, with_key, screens=20):
     return len(calls) / screens
 
 
+def stuck_caller(probe, seconds=5.0):
+    # The caller reads up to Ready, then nothing: the probe's screens (about 120 KiB)
+    # fill the terminal. Then one SIGTERM; an old door could stay for ever, so the
+    # wait for its exit is bounded.
+    pid, fd = start(probe, ["--script=l:Ready;key" + ";screen" * 64])
+    read_until(fd, b"Ready")
+    os.write(fd, b"x")
+    time.sleep(0.5)  # the screens fill the terminal
+    before = cpu_ticks(pid)
+    time.sleep(seconds)  # the measured stuck period
+    stuck = (cpu_ticks(pid) - before) / os.sysconf("SC_CLK_TCK")
+    t0 = time.monotonic()
+    os.kill(pid, signal.SIGTERM)
+    exited = None
+    while time.monotonic() - t0 < 15:
+        done, _ = os.waitpid(pid, os.WNOHANG)
+        if done:
+            exited = time.monotonic() - t0
+            break
+        time.sleep(0.01)
+    if exited is None:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+    os.close(fd)
+    return stuck, exited
+
+
+def cpu_ticks(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build-links"
     work = tempfile.mkdtemp()
@@ -104,6 +140,10 @@ def main():
         print("hang-up during a key wait: exit %.3f..%.3f s after the 3 s wait" % (lo, hi))
         lo, hi = hangup_overshoot(probe, "flood", 5)
         print("hang-up while writing: exit %.3f..%.3f s after the 5 s wait" % (lo, hi))
+        stuck, exited = stuck_caller(probe)
+        print("caller stops reading: %.4f s of processor time in 5 s of stuck output" % stuck)
+        print("one SIGTERM while stuck: %s" % ("exit after %.2f s (the ending's wait is 5 s)" % exited
+                                              if exited is not None else "no exit within 15 s"))
         if shutil.which("strace"):
             print("write calls per screen, each followed by a key wait: %.2f"
                   % writes_per_screen(probe, True))

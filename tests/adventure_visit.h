@@ -106,9 +106,17 @@ class Visit {
     PtyOptions options;
     options.Locale = locale;
     options.WithoutRoot = withoutRoot;
+    StartWith(options, {}, prefix);
+  }
+
+  // Starts as Start does, with more arguments and the descriptors that options
+  // name (InheritFds, StdinFd, StdoutFd): the caller on another link.
+  void StartWith(PtyOptions options, const std::vector<std::string>& args,
+                 const std::vector<std::string>& prefix = {}) {
     options.Argv = prefix;
     for (const std::string& arg : std::vector<std::string>{fx_.Program(), "/N1", "/P" + fx_.HostDir()})
       options.Argv.push_back(arg);
+    for (const std::string& arg : args) options.Argv.push_back(arg);
     options.Directory = fx_.HostDir();
     session_ = std::make_unique<PtySession>(options);
     ASSERT_TRUE(session_->Started());

@@ -5,7 +5,9 @@
 // --device=N (DeviceType, default 2), --minutes=N (MinutesLeft, default 120),
 // --speed=N (LockedSpeed), --local (DoorSetLocal true after the switches),
 // --early-fatal=TEXT (DoorFatal(TEXT, 1) before DoorConnect, as a missing drop
-// file ends a visit), --marker=FILE (default EXIT.MARK in the program's directory), --script=STEPS
+// file ends a visit), --marker=FILE (default EXIT.MARK in the program's directory),
+// --clock-jump=S (each SIGUSR1 moves the kit's clock S seconds on, so that a limit
+// or timeout falls due at once while the kit waits), --script=STEPS
 // (else the DOOR_PROBE_SCRIPT environment variable). Steps, joined by ';':
 //   w:TEXT     DoorWrite            l:TEXT    DoorWriteLn
 //   key        DoorReadKey, then "K<code>" written as a line
@@ -16,6 +18,9 @@
 //   fatal:S:T  DoorFatal(T, S)      inactive  DoorSetActive(false)
 //   stderr     "E1" when standard error may reach the caller, else "E0"
 //   exit       the normal end (also after the last step)
+#include <time.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -29,6 +34,17 @@ namespace {
 
 std::string MarkerFile;
 ExitProcFn KitExit = nullptr;
+int64_t JumpMs = 0;
+volatile sig_atomic_t Jumps = 0;
+
+void OnJump(int) { Jumps = Jumps + 1; }
+
+// The real monotonic clock, moved on by every jump.
+int64_t JumpingClock() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 + int64_t(Jumps) * JumpMs;
+}
 
 // Chained in front of the kit's exit procedure, as the program's ExitHook is.
 void ProbeExit() {
@@ -117,7 +133,16 @@ int main(int argc, char** argv) {
     if (Option(param, "--marker=", value)) MarkerFile = value;
     if (Option(param, "--script=", value)) script = value;
     if (Option(param, "--early-fatal=", value)) earlyFatal = value;
+    if (Option(param, "--clock-jump=", value)) JumpMs = int64_t(StrToInt(value)) * 1000;
     if (param == "--local") local = true;
+  }
+
+  if (JumpMs > 0) {
+    MonotonicClock = JumpingClock;
+    struct sigaction action {};
+    action.sa_handler = OnJump;  // no SA_RESTART: the kit's poll returns and looks again
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, nullptr);
   }
 
   // The steps of DoorOpen, with these values where the drop file would give them.

@@ -22,6 +22,7 @@
 #include "tests/support/connection.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/tcp_pair.h"
 
 namespace {
 
@@ -284,7 +285,7 @@ TEST(FailureReport, NotSentToACallerOnStandardError) {
 TEST(FailureReport, NotSentOverTheConnectionInetdGives) {
   HostFixture fx;
   int door = -1, caller = -1;
-  ASSERT_TRUE(TcpConnection(door, caller));
+  ASSERT_TRUE(LoopbackTcpPair(door, caller));
   const Start start = VisitWithCallerOn(fx, door);
   EXPECT_EQ(RunWithoutTerminal(start).Status, 0);
   close(door);

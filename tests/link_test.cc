@@ -2,6 +2,7 @@
 // pseudo-terminal, on a pseudo-terminal named as its serial device, and on an
 // inherited socket; keys, output bytes, carrier loss, signals and the limits.
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -29,6 +30,7 @@
 #include "tests/support/connection.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/tcp_pair.h"
 
 namespace {
 
@@ -649,7 +651,7 @@ class HangUpBeforeWaitTest : public ::testing::TestWithParam<HangUpCase> {};
 
 // The door's end and the caller's end of a connection; false when none could be made.
 bool Connection(bool tcp, int& door, int& caller) {
-  return tcp ? TcpConnection(door, caller) : SocketPairConnection(door, caller);
+  return tcp ? LoopbackTcpPair(door, caller) : SocketPairConnection(door, caller);
 }
 
 TEST_P(HangUpBeforeWaitTest, IsACarrierDrop) {

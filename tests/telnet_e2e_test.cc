@@ -16,6 +16,7 @@
 #include "tests/support/connection.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/tcp_pair.h"
 #include "tests/support/vterm_screen.h"
 
 namespace {
@@ -128,7 +129,7 @@ void PrintTo(Via via, std::ostream* os) { *os << ViaName(via); }
 std::unique_ptr<PtySession> StartOnSocket(Via via, PtyOptions options,
                                           std::unique_ptr<TelnetClient>& client) {
   int door = -1, caller = -1;
-  const bool made = via == Via::Handle ? SocketPairConnection(door, caller) : TcpConnection(door, caller);
+  const bool made = via == Via::Handle ? SocketPairConnection(door, caller) : LoopbackTcpPair(door, caller);
   if (!made) return nullptr;
   if (via == Via::Handle) {
     options.InheritFds = {{door, 3}};

@@ -1,7 +1,7 @@
 // Reading and writing a descriptor link, and the fake link.
 #include "door/links/link.h"
 
-#include <poll.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +24,29 @@ LinkStatus FdLink::FailureStatus(int err) const {
   }
 }
 
+namespace {
+
+// Sets O_NONBLOCK and gives the flags as they were (-1 when they cannot be read).
+int MakeNonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  return flags;
+}
+
+void RestoreFlags(int fd, int flags) {
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
+}
+
+}  // namespace
+
+FdLink::FdLink(int inFd, int outFd, bool ownsFds) : InFd(inFd), OutFd(outFd), OwnsFds(ownsFds) {
+  // No read or write may block: the kit's one wait watches the limits and the
+  // signals. Standard input/output and an inherited socket are shared with the
+  // host, so their flags go back as they were.
+  InFlags = MakeNonBlocking(InFd);
+  OutFlags = OutFd == InFd ? -1 : MakeNonBlocking(OutFd);
+}
+
 LinkStatus FdLink::Read(std::string& out, int& error) {
   if (Closed) return LinkStatus::Gone;
   char buf[4096];
@@ -44,36 +67,27 @@ LinkStatus FdLink::Read(std::string& out, int& error) {
   }
 }
 
-LinkStatus FdLink::Write(std::string_view bytes, int& error) {
+LinkStatus FdLink::WriteSome(std::string_view bytes, size_t& written, int& error) {
+  written = 0;
   if (Closed) return LinkStatus::Gone;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(OutFd, bytes.data() + done, bytes.size() - done);
+  while (written < bytes.size()) {
+    const ssize_t n = write(OutFd, bytes.data() + written, bytes.size() - written);
     if (n > 0) {
-      done += size_t(n);
+      written += size_t(n);
+      // A short write took all the room there was: the next would find none.
+      if (written < bytes.size()) break;
       continue;
     }
     if (n < 0 && errno == EINTR) {
       if (TerminationSignalled()) return LinkStatus::Gone;
       continue;
     }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A non-blocking descriptor with a full buffer: wait until it drains.
-      pollfd fds[2] = {{OutFd, POLLOUT, 0}, {SignalWakeFd(), POLLIN, 0}};
-      const int r = poll(fds, 2, -1);
-      if (r < 0 && errno != EINTR) {
-        error = errno;
-        return FailureStatus(errno);
-      }
-      if (TerminationSignalled()) return LinkStatus::Gone;
-      if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return LinkStatus::Gone;
-      continue;
-    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;  // the line is full
     if (n == 0) return LinkStatus::Gone;
     error = errno;
     return FailureStatus(errno);
   }
-  return LinkStatus::Ok;
+  return written > 0 || bytes.empty() ? LinkStatus::Ok : LinkStatus::Idle;
 }
 
 bool FdLink::SharesFile(int fd) const {
@@ -86,6 +100,8 @@ void FdLink::Close() {
   Closed = true;
   RestoreTerminal(OutMode);
   RestoreTerminal(InMode);
+  RestoreFlags(OutFd, OutFlags);
+  RestoreFlags(InFd, InFlags);
   if (OwnsFds) {
     close(InFd);
     if (OutFd != InFd) close(OutFd);
@@ -104,7 +120,8 @@ LinkStatus FakeLink::Read(std::string& out, int& error) {
   return LinkStatus::Ok;
 }
 
-LinkStatus FakeLink::Write(std::string_view bytes, int& error) {
+LinkStatus FakeLink::WriteSome(std::string_view bytes, size_t& written, int& error) {
+  written = 0;
   if (HungUp) return LinkStatus::Gone;
   if (WriteError != 0) {
     error = WriteError;
@@ -112,5 +129,6 @@ LinkStatus FakeLink::Write(std::string_view bytes, int& error) {
   }
   ++WriteCalls;
   Sent.append(bytes);
+  written = bytes.size();
   return LinkStatus::Ok;
 }

@@ -24,12 +24,22 @@ class Link {
   // The descriptor to poll for input (-1: nothing to poll).
   virtual int InputFd() const = 0;
 
+  // The descriptor to poll for output space (-1: none).
+  virtual int OutputFd() const { return -1; }
+
   // Reads what has arrived, appending the data bytes to out.
   virtual LinkStatus Read(std::string& out, int& error) = 0;
 
-  // Sends every byte (partial writes continued, EINTR retried unless a
-  // termination signal came).
-  virtual LinkStatus Write(std::string_view bytes, int& error) = 0;
+  // Appends bytes to out as they go on the line (the telnet layer doubles 0xFF).
+  virtual void Encode(std::string_view bytes, std::string& out) { out.append(bytes); }
+
+  // Sends what the line takes now, never waiting: written is how many bytes went
+  // (Idle when none could). The bytes are already encoded.
+  virtual LinkStatus WriteSome(std::string_view bytes, size_t& written, int& error) = 0;
+
+  // What was written and not yet sent by the device is dropped (the caller is gone:
+  // closing must not wait for it to drain).
+  virtual void DiscardOutput() {}
 
   // False once the modem lines say the carrier dropped (only where there are any).
   virtual bool CarrierDetect() { return true; }
@@ -50,15 +60,17 @@ class Link {
   virtual void Close() = 0;
 };
 
-// A link over one or two descriptors: the common reading and writing.
+// A link over one or two descriptors: the common reading and writing. Both are
+// made non-blocking for the run and given back their flags when closed.
 class FdLink : public Link {
  public:
-  FdLink(int inFd, int outFd, bool ownsFds) : InFd(inFd), OutFd(outFd), OwnsFds(ownsFds) {}
+  FdLink(int inFd, int outFd, bool ownsFds);
   ~FdLink() override { FdLink::Close(); }
 
   int InputFd() const override { return InFd; }
+  int OutputFd() const override { return OutFd; }
   LinkStatus Read(std::string& out, int& error) override;
-  LinkStatus Write(std::string_view bytes, int& error) override;
+  LinkStatus WriteSome(std::string_view bytes, size_t& written, int& error) override;
   bool SharesFile(int fd) const override;
   void Close() override;
 
@@ -70,6 +82,8 @@ class FdLink : public Link {
   int OutFd;
   bool OwnsFds;
   bool Closed = false;
+  int InFlags = -1;  // the descriptors' file status flags as found
+  int OutFlags = -1;
   SavedTerminal InMode;
   SavedTerminal OutMode;
 };
@@ -97,12 +111,12 @@ bool IsTcpSocket(int fd);
 speed_t NearestSpeed(int32_t bitsPerSecond);
 
 // An in-memory link for tests: what the program writes is kept, one entry per
-// Write call; input is given by the test.
+// write call; input is given by the test.
 class FakeLink : public Link {
  public:
   int InputFd() const override { return PollFd; }
   LinkStatus Read(std::string& out, int& error) override;
-  LinkStatus Write(std::string_view bytes, int& error) override;
+  LinkStatus WriteSome(std::string_view bytes, size_t& written, int& error) override;
   bool IsSerial() const override { return true; }
   bool SharesFile(int) const override { return false; }
   void Close() override { Closed = true; }

@@ -41,6 +41,12 @@ class SerialLink : public FdLink {
   bool WatchesCarrier() const override { return HasCarrierLine; }
   bool IsSerial() const override { return true; }
 
+  // Closing a serial port waits for its output to drain; on a line held off by
+  // flow control that would be for as long as the driver allows.
+  void DiscardOutput() override {
+    if (!Closed) tcflush(InFd, TCOFLUSH);
+  }
+
   bool Setup(int32_t speed, int& error) {
     if (!MakeRaw(InFd, InMode)) {
       error = errno;

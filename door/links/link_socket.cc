@@ -29,22 +29,39 @@ class SocketLink : public FdLink {
     std::string raw;
     const LinkStatus status = FdLink::Read(raw, error);
     Filter.Filter(raw, out, Commands);
-    if (Commands.empty() || status != LinkStatus::Ok) return status;
-    // Answered at once: between two writes nothing of ours is half sent.
-    const LinkStatus sent = FdLink::Write(Commands, error);
+    // Answered at once where nothing of ours is half sent; else they go ahead of the
+    // next bytes written.
+    if (Commands.empty() || status != LinkStatus::Ok || Midway || !Unfinished.empty()) return status;
+    size_t written = 0;
+    const LinkStatus sent = FdLink::WriteSome(Commands, written, error);
+    Unfinished = Commands.substr(written);
     Commands.clear();
-    return sent;
+    return sent == LinkStatus::Idle ? LinkStatus::Ok : sent;
   }
 
-  LinkStatus Write(std::string_view bytes, int& error) override {
-    if (!Telnet) return FdLink::Write(bytes, error);
-    // Commands go as they are, data with 0xFF doubled.
-    Escaped.swap(Commands);
+  void Encode(std::string_view bytes, std::string& out) override {
+    if (!Telnet) {
+      out.append(bytes);
+      return;
+    }
+    // Our commands as they are, between two data bytes; data with 0xFF doubled.
+    out += Commands;
     Commands.clear();
-    TelnetEscape(bytes, Escaped);
-    const LinkStatus sent = FdLink::Write(Escaped, error);
-    Escaped.clear();
-    return sent;
+    TelnetEscape(bytes, out);
+  }
+
+  LinkStatus WriteSome(std::string_view bytes, size_t& written, int& error) override {
+    written = 0;
+    // The rest of an answer that went out in part comes before anything else.
+    if (!Unfinished.empty()) {
+      size_t sent = 0;
+      const LinkStatus status = FdLink::WriteSome(Unfinished, sent, error);
+      Unfinished.erase(0, sent);
+      if (!Unfinished.empty() || status != LinkStatus::Ok) return status;
+    }
+    const LinkStatus status = FdLink::WriteSome(bytes, written, error);
+    Midway = written < bytes.size();
+    return status;
   }
 
   bool UsesStdio() const override { return Stdio; }
@@ -53,8 +70,9 @@ class SocketLink : public FdLink {
   bool Telnet;
   bool Stdio;
   TelnetFilter Filter;
-  std::string Commands;  // telnet commands of ours not yet sent
-  std::string Escaped;
+  std::string Commands;    // telnet commands of ours, sent with the next bytes encoded
+  std::string Unfinished;  // the part of an answer the line has not taken yet
+  bool Midway = false;     // the last write left encoded bytes for the next one
 };
 
 }  // namespace

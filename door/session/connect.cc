@@ -33,7 +33,11 @@ bool RemoteUtf8 = false;
 namespace {
 
 // The caller's output is sent when this much is waiting (and before every wait).
+// Since sending then waits until the line has taken it all, output held for the
+// caller never exceeds this and one output operation's bytes.
 constexpr size_t kRemoteFlushThreshold = 16384;
+// A caller whose line takes no byte of waiting output for this long is gone.
+constexpr int64_t kOutputTimeoutMs = 60000;
 
 std::unique_ptr<Link> Caller;
 bool Connected = false;
@@ -42,7 +46,8 @@ bool LocalRun = false;
 bool Active = true;
 bool Closing = false;   // the exit chain is closing the link: no more endings
 bool ShutDown = false;
-std::string RemoteBuffer;
+std::string RemoteBuffer;  // as it goes on the line
+int64_t LastOutputProgress = 0;  // when the line last took bytes, or output began to wait
 KeyDecoder RemoteDecoder;
 int64_t TimeLimitStart = 0;
 int64_t LastKey = 0;
@@ -98,9 +103,15 @@ void UseCallerLink(std::unique_ptr<Link> link) {
 bool DoorConnected() { return Connected; }
 bool CallerGone() { return Gone; }
 
+// What is waiting for the caller is given up.
+void DropRemoteOutput() {
+  if (!RemoteBuffer.empty() && Caller) Caller->DiscardOutput();
+  RemoteBuffer.clear();
+}
+
 void MarkCallerGone() {
   Gone = true;
-  RemoteBuffer.clear();
+  DropRemoteOutput();
 }
 
 KeyDecoder& RemoteKeyDecoder() { return RemoteDecoder; }
@@ -153,10 +164,11 @@ void NoteKeyPressed() { LastKey = MonotonicMs(); }
 
 void RemoteSend(std::string_view bytes) {
   if (LocalRun || !Caller || Gone || ShutDown) return;
+  if (RemoteBuffer.empty()) LastOutputProgress = MonotonicMs();
   if (RemoteUtf8) {
-    RemoteBuffer += Cp437ToUtf8(bytes);
+    Caller->Encode(Cp437ToUtf8(bytes), RemoteBuffer);
   } else {
-    RemoteBuffer.append(bytes);
+    Caller->Encode(bytes, RemoteBuffer);
   }
   if (RemoteBuffer.size() >= kRemoteFlushThreshold) {
     int error = 0;
@@ -164,14 +176,25 @@ void RemoteSend(std::string_view bytes) {
   }
 }
 
-FlushResult FlushRemote(int& error) {
+bool RemoteOutputPending() { return Caller && !Gone && !RemoteBuffer.empty(); }
+
+Deadline OutputStuckDeadline() {
+  if (!RemoteOutputPending()) return std::nullopt;
+  return LastOutputProgress + kOutputTimeoutMs;
+}
+
+FlushResult SendRemoteNow(int& error) {
   // The host sends SIGHUP or SIGTERM when the caller has hung up: a signal that
   // came after the last check still keeps these bytes off the line.
   if (Caller && !Gone && TerminationSignalled()) MarkCallerGone();
   if (!Caller || Gone) return Gone ? FlushResult::Gone : FlushResult::Ok;
   if (RemoteBuffer.empty()) return FlushResult::Ok;
-  const LinkStatus status = Caller->Write(RemoteBuffer, error);
-  RemoteBuffer.clear();
+  size_t written = 0;
+  const LinkStatus status = Caller->WriteSome(RemoteBuffer, written, error);
+  if (written > 0) {
+    RemoteBuffer.erase(0, written);
+    LastOutputProgress = MonotonicMs();
+  }
   switch (status) {
     case LinkStatus::Ok:
     case LinkStatus::Idle:
@@ -180,9 +203,22 @@ FlushResult FlushRemote(int& error) {
       MarkCallerGone();
       return FlushResult::Gone;
     case LinkStatus::Failed:
+      DropRemoteOutput();
       return FlushResult::Failed;
   }
   return FlushResult::Ok;
+}
+
+FlushResult FlushRemote(int& error) {
+  const FlushResult sent = SendRemoteNow(error);
+  if (sent != FlushResult::Ok || RemoteBuffer.empty()) return sent;
+  // An ending's own wait is all the time left: what the line does not take now
+  // is dropped.
+  if (EndingInProgress()) {
+    DropRemoteOutput();
+    return FlushResult::Ok;
+  }
+  return WaitForOutputSpace(Active && !Closing, error);
 }
 
 void DoorFlush() {
@@ -214,6 +250,7 @@ void LinkShutdown() {
   if (Caller) {
     int error = 0;
     FlushRemote(error);  // nothing after a carrier loss
+    DropRemoteOutput();  // what a stuck caller did not take
     Caller->Close();
   }
   ShutDown = true;

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <deque>
 
 #include "door/base/ending.h"
 #include "door/base/helpers.h"
@@ -24,6 +25,9 @@ constexpr int64_t kEscapeWaitMs = 250;
 constexpr int64_t kCarrierProbeMs = 500;
 // How often a wait reads the modem lines of a serial link.
 constexpr int64_t kCarrierWatchMs = 1000;
+// Keys kept while output waits for the caller's line; beyond this, reading pauses
+// (the rest stay in the system's buffers) until the program takes some.
+constexpr size_t kMaxTypedAhead = 1024;
 
 bool EndingStarted = false;
 bool HaveSecondCode = false;  // the scan code of an extended key is due
@@ -84,6 +88,37 @@ struct WaitedKey {
   bool FromLocal = false;
 };
 
+// Keys decoded while output waited, in the order they came; key waits take them first.
+std::deque<WaitedKey> TypedAhead;
+
+bool TakeSysopKey(uint8_t scan);
+
+// Moves the whole keys the decoders hold into TypedAhead (an unfinished sequence
+// stays for the next bytes or the key wait's ESC wait). With limits the sysop's
+// keys act at once, as in a key wait.
+void KeepTypedKeys(bool limits) {
+  for (;;) {
+    const KeyEvent ev = RemoteKeyDecoder().Next();
+    if (ev.Kind != KeyKind::Char && ev.Kind != KeyKind::Extended) break;
+    NoteKeyPressed();
+    TypedAhead.push_back({ev, false});
+  }
+  for (;;) {
+    const KeyEvent ev = LocalKeyDecoder().Next();
+    if (ev.Kind != KeyKind::Char && ev.Kind != KeyKind::Extended) break;
+    if (limits && ev.Kind == KeyKind::Extended && TakeSysopKey(ev.Code)) continue;
+    NoteKeyPressed();
+    TypedAhead.push_back({ev, true});
+  }
+}
+
+// Milliseconds for poll until deadline (-1: none).
+int PollTimeout(Deadline deadline, int64_t now) {
+  if (!deadline) return -1;
+  const int64_t left = *deadline - now;
+  return left <= 0 ? 0 : left > 86400000 ? 86400000 : int(left);
+}
+
 // Takes the next key of one decoder, or notes when its ESC wait runs out.
 bool TakeKey(KeyDecoder& decoder, Deadline& escDeadline, int64_t now, KeyEvent& ev) {
   ev = decoder.Next();
@@ -103,6 +138,11 @@ bool TakeKey(KeyDecoder& decoder, Deadline& escDeadline, int64_t now, KeyEvent& 
 WaitedKey WaitForKey(bool limits) {
   Deadline remoteEsc;
   Deadline localEsc;
+  if (!TypedAhead.empty()) {
+    const WaitedKey key = TypedAhead.front();
+    TypedAhead.pop_front();
+    return key;
+  }
   for (;;) {
     const bool remote = RemoteInput();
     const int keyboard = LocalKeyboardFd();
@@ -130,12 +170,7 @@ WaitedKey WaitForKey(bool limits) {
     pollfd fds[3] = {{SignalWakeFd(), POLLIN, 0},
                      {link ? link->InputFd() : -1, POLLIN, 0},
                      {keyboard, POLLIN, 0}};
-    int timeout = -1;
-    if (deadline) {
-      const int64_t left = *deadline - now;
-      timeout = left <= 0 ? 0 : left > 86400000 ? 86400000 : int(left);
-    }
-    const int r = poll(fds, 3, timeout);
+    const int r = poll(fds, 3, PollTimeout(deadline, now));
     if (r < 0 && errno != EINTR) ForcedEnding("**** Async Error :" + IntToStr(errno), 5);
     if (r < 0) continue;  // a signal: its flag is looked at above
     if (TerminationSignalled()) SignalledDuringWait();
@@ -205,6 +240,84 @@ void DoorCheckLimits() {
   // one reading of the clock serves all its characters.
   if (TextClock < 0) TextClock = MonotonicMs();
   CheckLimits(TextClock, false);
+}
+
+FlushResult WaitForOutputSpace(bool limits, int& error) {
+  // The line has just taken what it could; the next write waits for room.
+  bool room = false;
+  for (;;) {
+    if (room) {
+      const FlushResult sent = SendRemoteNow(error);
+      if (sent != FlushResult::Ok) return sent;
+    }
+    if (!RemoteOutputPending()) return FlushResult::Ok;
+    if (TerminationSignalled()) {
+      MarkCallerGone();
+      return FlushResult::Gone;
+    }
+    Link& link = *CallerLink();
+    const int64_t now = MonotonicMs();
+    const Deadline stuck = OutputStuckDeadline();
+    const Deadline limit = TimeLimitDeadline();
+    Deadline deadline = Nearest(stuck, limit);
+    if (limits) {
+      if (limit && now >= *limit) TimeLimitEnding();
+      const Deadline idle = InactivityDeadline();
+      if (idle && now >= *idle) ForcedEnding("Keyboard Timeout!", 1);
+      deadline = Nearest(deadline, idle);
+    }
+    // A caller who takes nothing for so long is gone. Without limits (the exit
+    // chain's last flush) the player's time still bounds the wait, so a caller who
+    // takes a byte now and then cannot hold the node either.
+    if ((stuck && now >= *stuck) || (limit && now >= *limit)) {
+      MarkCallerGone();
+      return FlushResult::Gone;
+    }
+    if (link.WatchesCarrier()) deadline = Nearest(deadline, now + kCarrierWatchMs);
+
+    const bool takeKeys = TypedAhead.size() < kMaxTypedAhead;
+    const int input = takeKeys && RemoteInput() ? link.InputFd() : -1;
+    const int keyboard = takeKeys ? LocalKeyboardFd() : -1;
+    pollfd fds[4] = {{SignalWakeFd(), POLLIN, 0},
+                     {link.OutputFd(), POLLOUT, 0},
+                     {input, POLLIN, 0},
+                     {keyboard, POLLIN, 0}};
+    if (input >= 0 && input == fds[1].fd) {
+      fds[1].events |= POLLIN;
+      fds[2].fd = -1;
+    }
+    const int r = poll(fds, 4, PollTimeout(deadline, now));
+    if (r < 0 && errno != EINTR) {
+      error = errno;
+      MarkCallerGone();
+      return FlushResult::Gone;
+    }
+    // Without a descriptor to watch, every round tries again; so does one at a
+    // deadline (a pseudo-terminal may make room without waking its writer).
+    room = fds[1].fd < 0 || r == 0 || (fds[1].revents & POLLOUT);
+    if (r <= 0) continue;  // a signal or a deadline: looked at above
+    const pollfd& in = fds[2].fd >= 0 ? fds[2] : fds[1];
+    if (input >= 0 && (in.revents & POLLIN)) {
+      std::string data;
+      const LinkStatus status = link.Read(data, error);
+      if (status == LinkStatus::Gone) {
+        MarkCallerGone();
+        return FlushResult::Gone;
+      }
+      if (status == LinkStatus::Failed) return FlushResult::Failed;
+      RemoteKeyDecoder().Feed(data);
+    } else if ((fds[1].revents | fds[2].revents) & (POLLHUP | POLLERR | POLLNVAL)) {
+      MarkCallerGone();
+      return FlushResult::Gone;
+    }
+    if (link.WatchesCarrier() && !link.CarrierDetect()) {
+      MarkCallerGone();
+      return FlushResult::Gone;
+    }
+    if (keyboard >= 0 && (fds[3].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
+      ReadLocalKeyboard();
+    KeepTypedKeys(limits);
+  }
 }
 
 void DoorOutputFlushed() { TextClock = -1; }

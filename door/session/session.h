@@ -35,8 +35,24 @@ KeyDecoder& RemoteKeyDecoder();
 // How sending the buffered output went.
 enum class FlushResult : uint8_t { Ok, Gone, Failed };
 
-// Sends the caller's buffered bytes in one write where possible.
+// Sends the caller's buffered bytes in one write where possible. When the line
+// does not take them all, waits for room in the kit's wait (see
+// WaitForOutputSpace); during an ending, drops what the line does not take now.
 FlushResult FlushRemote(int& error);
+
+// Writes as much of the caller's buffered bytes as the line takes now, never waiting.
+FlushResult SendRemoteNow(int& error);
+
+// Bytes wait for the caller's line to take them.
+bool RemoteOutputPending();
+
+// Waits until the caller's line has taken every buffered byte, in one poll that
+// also reads the caller's keys and the local keyboard (kept, in order, for the next
+// key waits; the sysop's keys act at once) and watches the termination signals and
+// the output timeout and, with limits, the time and inactivity limits, whose
+// endings it takes. Gives Gone once the caller is found gone (a signal, a hang-up,
+// the output timeout), Failed for a serial device error.
+FlushResult WaitForOutputSpace(bool limits, int& error);
 
 // A moment on the monotonic clock (milliseconds) by which something is due; none
 // when nothing is. Any value, negative ones too, is a real moment.
@@ -48,6 +64,10 @@ Deadline TimeLimitDeadline();
 
 // When the inactivity limit runs out; none when it does not apply (local, inactive).
 Deadline InactivityDeadline();
+
+// When waiting output counts as stuck for good (the output timeout after the line
+// last took a byte); none when nothing waits.
+Deadline OutputStuckDeadline();
 
 // A key from the caller or the local keyboard restarts the inactivity limit.
 void NoteKeyPressed();

@@ -1,9 +1,6 @@
 #include "tests/support/connection.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 bool SocketPairConnection(int& door, int& caller) {
   int sv[2];
@@ -11,26 +8,4 @@ bool SocketPairConnection(int& door, int& caller) {
   door = sv[0];
   caller = sv[1];
   return true;
-}
-
-bool TcpConnection(int& door, int& caller) {
-  const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (server < 0 || bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(server, 1) != 0 ||
-      getsockname(server, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (server >= 0) close(server);
-    return false;
-  }
-  caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (caller < 0 || connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(server);
-    return false;
-  }
-  door = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
-  close(server);
-  return door >= 0;
 }

@@ -246,7 +246,12 @@ void PtySession::ReaderLoop() {
   bool reading = true;
   bool reaped = false;
   for (;;) {
-    pollfd fds[3] = {{reading ? master : -1, POLLIN, 0},
+    bool paused;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      paused = paused_ && !reaped;
+    }
+    pollfd fds[3] = {{reading && !paused ? master : -1, POLLIN, 0},
                      {wake_[0], POLLIN, 0},
                      {reaped ? -1 : pidfd_, POLLIN, 0}};
     // Without a pidfd the child is looked at every few milliseconds.
@@ -272,7 +277,7 @@ void PtySession::ReaderLoop() {
       if (command == 'q') break;
     }
 
-    if (reading && n > 0 && fds[0].revents) {
+    if (reading && !paused && n > 0 && fds[0].revents) {
       ssize_t r = read(master, buf, sizeof buf);
       if (r > 0) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -405,6 +410,37 @@ bool PtySession::Signal(int sig) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (pid_ <= 0 || exited_) return false;
   return kill(pid_, sig) == 0;
+}
+
+void PtySession::PauseReading() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    paused_ = true;
+  }
+  TellReader('p');  // wakes the reader to take the new state
+}
+
+void PtySession::ResumeReading() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    paused_ = false;
+  }
+  TellReader('p');
+}
+
+bool PtySession::InputPending() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (slave_ < 0) return false;
+  // Unlike FIONREAD, a poll first moves what the terminal has received into its
+  // input queue, so keys still on their way count too.
+  pollfd p = {slave_, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+bool PtySession::HasExited(milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (pid_ <= 0) return exited_;
+  return changed_.wait_for(lock, timeout, [this] { return exited_; });
 }
 
 std::string PtySession::Bytes() {

@@ -87,6 +87,16 @@ class PtySession {
   // Sends a signal to the child.
   bool Signal(int sig);
 
+  // The test stops reading the terminal, as a caller whose terminal froze: what the
+  // child writes stays in the terminal until its buffer is full. Reading resumes
+  // with ResumeReading, and by itself once the child has ended.
+  void PauseReading();
+  void ResumeReading();
+  // Keys typed that the child has not read yet are waiting in the terminal.
+  bool InputPending();
+  // Waits up to timeout for the child to end, without killing it; true when it has.
+  bool HasExited(std::chrono::milliseconds timeout);
+
   // Every byte received so far.
   std::string Bytes();
   // The screen, up to date with the bytes received.
@@ -118,6 +128,7 @@ class PtySession {
   std::string pending_;  // received, not yet on the screen
   bool output_ended_ = false;
   bool hung_up_ = false;
+  bool paused_ = false;  // the reader leaves the terminal alone
   bool exited_ = false;
   int status_ = kTimedOut;
   bool timed_out_ = false;
