@@ -237,7 +237,7 @@ void KitReport(const std::string& text) {
 
 }  // namespace
 
-bool DoorHasLocalKeyboard() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+bool DoorHasLocalKeyboard() { return StdioIsTerminal(); }
 
 void DoorNoKeyboard(const std::string& run) {
   const char* which = isatty(STDIN_FILENO) ? "standard output" : "standard input";

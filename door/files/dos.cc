@@ -700,13 +700,7 @@ void CopyFileTo(const std::string& mask, const std::string& dest) {
       int fd = OpenExisting(source, O_RDONLY);
       if (fd < 0) FailErrno("open", source);
       char buf[65536];
-      for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) FailErrno("read", source);
-        if (n == 0) break;
-        content.append(buf, size_t(n));
-      }
+      while (const size_t n = ReadOrFail(fd, buf, sizeof buf, source)) content.append(buf, n);
       CloseOrFail(fd, source);
     }
     int out = open(ResolveExisting(target).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -766,12 +760,7 @@ void TransferRecord(const std::string& path, int openFlags, int64_t index, size_
   do {
     n = transfer(fd, off_t(index) * off_t(size));
   } while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    int saved = errno;
-    close(fd);
-    errno = saved;
-    FailErrno(operation, path);
-  }
+  if (n < 0) CloseAndFail(fd, operation, path);
   if (size_t(n) != size) {
     close(fd);
     RunError(shortError, std::string(operation) + " " + path + ": short " + operation + ", " +
@@ -823,12 +812,7 @@ uint64_t FileSize(const std::string& path) {
   int fd = OpenExisting(path, O_RDONLY);
   if (fd < 0) FailErrno("open", path);
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    int saved = errno;
-    close(fd);
-    errno = saved;
-    FailErrno("read", path);
-  }
+  if (fstat(fd, &st) != 0) CloseAndFail(fd, "read", path);
   CloseOrFail(fd, path);
   return uint64_t(st.st_size);
 }

@@ -25,6 +25,9 @@ KeyDecoder& LocalKeyDecoder();
 // The local terminal is open (in raw mode) now; never opens it.
 bool LocalTerminalOpen();
 
+// Standard input and output are both terminals (asked once for the run).
+bool StdioIsTerminal();
+
 // The process's terminal back as it was; once.
 void RestoreLocalTerminal();
 

@@ -53,10 +53,7 @@ bool TerminalMayBeLocal() { return !CallerOnStdio(); }
 void OpenConsole() {
   Console& c = TheConsole();
   if (c.Open || c.Finished) return;
-  // Whether they are terminals is looked at once: the question comes at every line
-  // written and every key wait, and the descriptors stay what they are for the run.
-  if (c.StdioTerminal < 0) c.StdioTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? 1 : 0;
-  if (c.StdioTerminal == 0 || !TerminalMayBeLocal()) return;
+  if (!StdioIsTerminal() || !TerminalMayBeLocal()) return;
   InstallSignalHandling();
   c.Open = true;
   c.Utf8 = LocaleIsUtf8();
@@ -102,6 +99,14 @@ bool HasLocalTerminal() {
 }
 
 bool LocalTerminalOpen() { return TheConsole().Open; }
+
+bool StdioIsTerminal() {
+  // Looked at once: the question comes at every line written and every key wait,
+  // and the descriptors stay what they are for the run.
+  Console& c = TheConsole();
+  if (c.StdioTerminal < 0) c.StdioTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? 1 : 0;
+  return c.StdioTerminal == 1;
+}
 
 void LocalTerminalWrite(std::string_view bytes) {
   if (!HasLocalTerminal()) return;
