@@ -41,20 +41,53 @@ std::string TitleRule() {
 
 }  // namespace
 
-std::string TranslateColourChar(char ch) {
+namespace {
+
+void AppendTranslated(char ch, std::string& out) {
   if (ch == Backtick) {
     ++PendingBacktick;
     if (PendingBacktick >= 2) {
       // A doubled backtick shows one and still waits for a code character.
       PendingBacktick = 1;
-      return std::string(1, Backtick);
+      out += Backtick;
     }
-    return std::string();
+    return;
   }
-  if (PendingBacktick == 0) return std::string(1, ch);
+  if (PendingBacktick == 0) {
+    out += ch;
+    return;
+  }
   PendingBacktick = 0;
-  if (const char* command = CommandFor(ch)) return command;
-  return std::string{Backtick, ch};
+  if (const char* command = CommandFor(ch)) {
+    out += command;
+    return;
+  }
+  out += Backtick;
+  out += ch;
+}
+
+}  // namespace
+
+std::string TranslateColourChar(char ch) {
+  std::string out;
+  AppendTranslated(ch, out);
+  return out;
+}
+
+void TranslateColourText(std::string_view text, std::string& out) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (PendingBacktick == 0) {
+      // Between codes the text is copied as it is, up to the next backtick.
+      const size_t tick = text.find(Backtick, i);
+      const size_t end = tick == std::string_view::npos ? text.size() : tick;
+      out.append(text.substr(i, end - i));
+      i = end;
+      if (i == text.size()) break;
+    }
+    AppendTranslated(text[i], out);
+    ++i;
+  }
 }
 
 std::string TranslateColourCodes(const std::string& text) {

@@ -10,6 +10,8 @@ extern uint8_t PendingBacktick;
 
 // The kit's character hook: one character in, its translation out.
 std::string TranslateColourChar(char ch);
+// The same for a whole text, appended to out: the kit's text hook.
+void TranslateColourText(std::string_view text, std::string& out);
 
 // Translates every backtick code of a string (at most 255 characters out).
 std::string TranslateColourCodes(const std::string& text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +70,34 @@ TEST(ColourCodes, PendingBacktickCarriesIntoTheNextText) {
     EXPECT_EQ(out, c.Joined) << c.First << c.Second;
     EXPECT_EQ(PendingBacktick, 0);
   }
+}
+
+// The kit's text hook must give what the character hook gives byte by byte, with
+// the same backtick left waiting, wherever a text is cut into writes.
+TEST(ColourCodes, TextHookAgreesWithTheCharacterHook) {
+  std::vector<std::string> texts;
+  for (const TranslationCase& c : kTranslations) texts.emplace_back(c.Input);
+  texts.emplace_back("Hi ``` `%x``y`");
+  for (const std::string& text : texts) {
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+      const std::string first = text.substr(0, cut), second = text.substr(cut);
+      PendingBacktick = 0;
+      std::string byChar;
+      for (char ch : first) byChar += TranslateColourChar(ch);
+      const uint8_t pendingBetween = PendingBacktick;
+      for (char ch : second) byChar += TranslateColourChar(ch);
+      const uint8_t pendingAfter = PendingBacktick;
+
+      PendingBacktick = 0;
+      std::string byText = "kept:";
+      TranslateColourText(first, byText);
+      EXPECT_EQ(PendingBacktick, pendingBetween) << first;
+      TranslateColourText(second, byText);
+      EXPECT_EQ(byText, "kept:" + byChar) << first << "|" << second;
+      EXPECT_EQ(PendingBacktick, pendingAfter) << text;
+    }
+  }
+  PendingBacktick = 0;
 }
 
 TEST(ColourCodes, StringTranslationIsCutAt255) {

@@ -49,6 +49,7 @@ void InitHostLink() {
   Drop = DropInfo{};
   PendingBacktick = 0;
   DoorCharHook = TranslateColourChar;
+  DoorTextHook = {TranslateColourChar, TranslateColourText};
   DoorNameHook = TranslateColourCodes;
 }
 

@@ -13,6 +13,7 @@
 int8_t GraphicsMode = 1;
 uint8_t OutputTarget = Both;
 CharHookFn DoorCharHook = nullptr;
+TextHook DoorTextHook;
 
 namespace {
 
@@ -146,15 +147,21 @@ void ClearEolImpl() { Emit("\x1b[0K"); }
 // The text the parser reads: a trailing ^PP gets the default kind, the hook's
 // strings replace the bytes, and the result is cut at 255.
 std::string Prepare(const std::string& text) {
-  std::string source = text;
-  const size_t n = source.size();
-  if (n >= 2 && source[n - 2] == kDle && source[n - 1] == 'P') source.push_back(' ');
-  if (DoorCharHook != nullptr) {
-    std::string hooked;
-    hooked.reserve(source.size());
+  const size_t n = text.size();
+  const bool bareKind = n >= 2 && text[n - 2] == kDle && text[n - 1] == 'P';
+  std::string source;
+  if (DoorCharHook == nullptr) {
+    source = text;
+    if (bareKind) source.push_back(' ');
+  } else if (DoorTextHook.Append != nullptr && DoorTextHook.For == DoorCharHook) {
     // Every byte reaches the hook, even past the cut: a hook may keep state.
-    for (const char c : source) hooked += DoorCharHook(c);
-    source.swap(hooked);
+    source.reserve(n + 1);
+    DoorTextHook.Append(text, source);
+    if (bareKind) DoorTextHook.Append(" ", source);
+  } else {
+    source.reserve(n + 1);
+    for (const char c : text) source += DoorCharHook(c);
+    if (bareKind) source += DoorCharHook(' ');
   }
   if (source.size() > kMaxText) source.resize(kMaxText);
   return source;

@@ -17,6 +17,15 @@ extern uint8_t OutputTarget;
 using CharHookFn = std::string (*)(char ch);
 extern CharHookFn DoorCharHook;
 
+// The same hook a whole text at a time, for speed: Append adds to out what the
+// hook's calls for the bytes of text would return, in order. It is used while
+// DoorCharHook is the hook named in For.
+struct TextHook {
+  CharHookFn For = nullptr;
+  void (*Append)(std::string_view text, std::string& out) = nullptr;
+};
+extern TextHook DoorTextHook;
+
 // perform true writes and acts (DoorWrite); false measures and returns the visible text.
 std::string RenderMarkup(const std::string& text, bool perform);
 void DoorWrite(const std::string& text);

@@ -34,6 +34,9 @@ bool HaveSecondCode = false;  // the scan code of an extended key is due
 uint8_t SecondCode = 0;
 int64_t LastProbe = 0;
 int64_t TextClock = -1;  // the clock as the limit checks of the text being written read it
+// The limits passed at TextClock: until the next flush only a signal or a lost
+// caller can change their answer.
+bool TextChecked = false;
 
 bool Limited() { return DoorIsActive() && DoorConnected(); }
 
@@ -238,8 +241,14 @@ void DoorCheckLimits() {
   if (EndingStarted || !Limited()) return;
   // A text takes microseconds to gather and reaches the caller only at its flush:
   // one reading of the clock serves all its characters.
+  if (TextChecked) {
+    if (TerminationSignalled() || (CallerLink() && CallerGone()))
+      CallerLostEnding(kCarrierDroppedText, 5);
+    return;
+  }
   if (TextClock < 0) TextClock = MonotonicMs();
   CheckLimits(TextClock, false);
+  TextChecked = true;
 }
 
 FlushResult WaitForOutputSpace(bool limits, int& error) {
@@ -320,7 +329,10 @@ FlushResult WaitForOutputSpace(bool limits, int& error) {
   }
 }
 
-void DoorOutputFlushed() { TextClock = -1; }
+void DoorOutputFlushed() {
+  TextClock = -1;
+  TextChecked = false;
+}
 
 uint8_t DoorReadKey() {
   if (HaveSecondCode) {
