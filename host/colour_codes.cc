@@ -32,16 +32,16 @@ const char* CommandFor(char code) {
   return nullptr;
 }
 
-// The rule under every title: 77 characters of "-=" beginning and ending with "-".
-std::string TitleRule() {
-  std::string rule;
-  for (int i = 0; i < 77; ++i) rule += (i % 2 == 0) ? '-' : '=';
-  return rule;
+// The line under every title: its colour command, then 77 characters of "-="
+// beginning and ending with "-".
+const std::string& TitleRuleLine() {
+  static const std::string line = [] {
+    std::string rule = "\x10" "C0A";
+    for (int i = 0; i < 77; ++i) rule += (i % 2 == 0) ? '-' : '=';
+    return rule;
+  }();
+  return line;
 }
-
-}  // namespace
-
-namespace {
 
 void AppendTranslated(char ch, std::string& out) {
   if (ch == Backtick) {
@@ -122,5 +122,5 @@ void ShowTitle(const std::string& title) {
   DoorClearScreen();
   DoorWriteLn("");
   DoorWriteLn(TranslateColourCodes(title));
-  DoorWriteLn("\x10" "C0A" + TitleRule());
+  DoorWriteLn(TitleRuleLine());
 }

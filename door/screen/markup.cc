@@ -1,5 +1,7 @@
 #include "door/screen/markup.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr uint8_t kDle = 0x10;
@@ -145,4 +147,24 @@ void MarkupStep(MarkupParser& p, uint8_t byte) {
     case MarkupState::WantPlus2: TakeSecondDigit(p, b, MarkupAction::MoveRight); break;
     case MarkupState::Complete: break;  // unreachable: reset above
   }
+}
+
+size_t MarkupPlainRun(MarkupParser& p, std::string_view text) {
+  // The next step starts afresh only from these states; a sequence under way reads on.
+  const bool fresh = p.State == MarkupState::Idle || p.State == MarkupState::Complete ||
+                     p.Action == MarkupAction::Plain || p.Action == MarkupAction::Invalid;
+  if (!fresh || text.empty()) return 0;
+  const void* dle = std::memchr(text.data(), kDle, text.size());
+  const size_t n = dle ? size_t(static_cast<const char*>(dle) - text.data()) : text.size();
+  if (n == 0) return 0;
+  const uint8_t last = uint8_t(text[n - 1]);
+  p.State = MarkupState::Idle;
+  p.Action = MarkupAction::Plain;
+  p.Arg1 = 0;
+  p.Arg2 = 0;
+  p.PauseKind = ' ';
+  p.Byte = last;
+  p.SequenceBuffer[0] = char(Upper(last));
+  p.SequenceLength = 1;
+  return n;
 }

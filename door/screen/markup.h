@@ -3,6 +3,7 @@
 // collects the visible characters.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -66,6 +67,10 @@ struct MarkupParser {
 // Reads one byte: resets after a finished sequence, a plain character or an invalid
 // sequence, then moves by the transition table and leaves the pending action.
 void MarkupStep(MarkupParser& parser, uint8_t byte);
+
+// How many bytes at the start of text MarkupStep would read one after the other as
+// plain characters; the parser is left as their steps would leave it.
+size_t MarkupPlainRun(MarkupParser& parser, std::string_view text);
 
 // The number of a two-digit argument.
 inline int MarkupNumber(const MarkupParser& parser) { return parser.Arg1 * 10 + parser.Arg2; }

@@ -129,6 +129,38 @@ TEST(Markup, SequenceBufferIsHeldAtItsCapacity) {
   EXPECT_EQ(Trace(p, "\x10" "Z"), "eol");
 }
 
+// A plain run reads as many bytes as stepping reads as plain characters in a row,
+// from whatever state a text leaves, and leaves the parser as those steps do.
+TEST(Markup, PlainRunAgreesWithStepping) {
+  std::vector<std::string> texts;
+  for (const TraceCase& c : kTraceCases) texts.push_back(c.Bytes);
+  texts.push_back("Hello \x10" "C07World\x10" "kab\x10" "-x\x10\x10" "yz");
+  auto same = [](const MarkupParser& a, const MarkupParser& b) {
+    return a.State == b.State && a.Action == b.Action && a.Arg1 == b.Arg1 && a.Arg2 == b.Arg2 &&
+           a.PauseKind == b.PauseKind && a.Byte == b.Byte && a.FirstDigit == b.FirstDigit &&
+           a.Sequence() == b.Sequence();
+  };
+  for (const std::string& text : texts) {
+    for (size_t start = 0; start <= text.size(); ++start) {
+      MarkupParser stepped;
+      for (size_t i = 0; i < start; ++i) MarkupStep(stepped, uint8_t(text[i]));
+      const std::string rest = text.substr(start);
+      size_t plain = 0;
+      MarkupParser after = stepped;
+      while (plain < rest.size()) {
+        MarkupParser next = after;
+        MarkupStep(next, uint8_t(rest[plain]));
+        if (next.Action != MarkupAction::Plain) break;
+        after = next;
+        ++plain;
+      }
+      MarkupParser run = stepped;
+      EXPECT_EQ(MarkupPlainRun(run, rest), plain) << text << " from " << start;
+      EXPECT_TRUE(same(run, after)) << text << " from " << start;
+    }
+  }
+}
+
 TEST(Markup, EveryByteFromIdleIsPlainButDle) {
   for (int b = 0; b < 256; ++b) {
     MarkupParser p;

@@ -1,6 +1,7 @@
 // The output operations: markup rendering, colours, cursor and clearing codes, the
 // pauses, and the local side with its screen model. Output is gathered per
 // operation and handed on in one piece to each side.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -96,11 +97,23 @@ void FlushPending() {
 
 // The local screen takes every colour change, whatever the target (an SGR shows
 // nothing, so it goes to the terminal even while text is for the caller only); the
-// caller gets the sequence only with graphics on.
-void SendColour(std::string_view sequence) {
-  EmitLocal(sequence);
+// caller gets the sequence only with graphics on. The screen model is told the
+// colours the sequence leaves (foreground and background as PC numbers).
+void SendColour(std::string_view sequence, uint8_t foreground, uint8_t background) {
+  Screen().FeedColour(sequence, foreground, background);
+  State().TerminalPending.append(sequence);
   if (Ports().IsLocal() || GraphicsMode < 1 || OutputTarget == LocalOnly) return;
   State().RemotePending.append(sequence);
+}
+
+// AnsiColour's sequences, made once: by background 0-7, blink and foreground 0-15.
+std::string_view ColourSequence(uint8_t background, uint8_t foreground) {
+  static const auto table = [] {
+    std::array<std::string, 256> t;
+    for (int i = 0; i < 256; ++i) t[size_t(i)] = AnsiColour(uint8_t(i >> 5), uint8_t((i & 16) << 3 | (i & 15)));
+    return t;
+  }();
+  return table[size_t((background & 7) << 5 | (foreground & 0x80) >> 3 | (foreground & 15))];
 }
 
 void ForegroundImpl(uint8_t f) {
@@ -108,7 +121,7 @@ void ForegroundImpl(uint8_t f) {
   f = uint8_t((f & 0x80) | (f & 0x0f));
   if (f == r.Foreground) return;
   r.Foreground = f;
-  SendColour(AnsiColour(r.Background, f));
+  SendColour(ColourSequence(r.Background, f), f, r.Background);
 }
 
 void BackgroundImpl(uint8_t b) {
@@ -118,7 +131,8 @@ void BackgroundImpl(uint8_t b) {
   b &= 0x0f;
   if (b > 7) b = uint8_t(b - 8);
   r.Background = b;
-  SendColour(kBackgroundSgr[b]);
+  // The sequence sets the background alone: the screen's foreground stays.
+  SendColour(kBackgroundSgr[b], Screen().Foreground(), b);
 }
 
 void ColourPairImpl(uint8_t b, uint8_t f) {
@@ -174,7 +188,14 @@ std::string MeasureImpl(const std::string& text) {
   auto add = [&visible](std::string_view s) {
     if (visible.size() < kMaxText) visible.append(s.substr(0, kMaxText - visible.size()));
   };
-  for (const char c : work) {
+  for (size_t i = 0; i < work.size();) {
+    const size_t plain = MarkupPlainRun(p, std::string_view(work).substr(i));
+    if (plain > 0) {
+      add(std::string_view(work).substr(i, plain));
+      i += plain;
+      continue;
+    }
+    const char c = work[i++];
     MarkupStep(p, uint8_t(c));
     switch (p.Action) {
       case MarkupAction::Plain: add(std::string_view(&c, 1)); break;
@@ -205,7 +226,21 @@ void PerformImpl(const std::string& text) {
   Renderer& r = State();
   MarkupParser& p = r.Parser;
   const bool active = Ports().IsActive();
-  for (const char c : work) {
+  for (size_t i = 0; i < work.size();) {
+    const size_t plain = MarkupPlainRun(p, std::string_view(work).substr(i));
+    if (plain > 0) {
+      if (active) {
+        for (size_t k = i; k < i + plain; ++k) {
+          Ports().CheckLimits();
+          r.Run.push_back(work[k]);
+        }
+      } else {
+        r.Run.append(work, i, plain);
+      }
+      i += plain;
+      continue;
+    }
+    const char c = work[i++];
     MarkupStep(p, uint8_t(c));
     const MarkupAction action = p.Action;
     if (action == MarkupAction::None) continue;

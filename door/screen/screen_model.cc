@@ -12,6 +12,9 @@ constexpr uint8_t kAnsiPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // Parameters are held well below overflow; no screen needs more.
 constexpr int kParamLimit = 9999;
 
+// A byte the ground state puts on the screen: all but ESC and the controls that act.
+bool Shown(uint8_t b) { return b != kEsc && b != 0x07 && b != 0x08 && b != 0x0a && b != 0x0d; }
+
 }  // namespace
 
 void ScreenModel::Reset() {
@@ -36,6 +39,14 @@ void ScreenModel::SetColour(uint8_t foreground, uint8_t background) {
   Bold = (foreground & 8) != 0;
   Blink = (foreground & 0x80) != 0;
   BackgroundColour = background & 7;
+}
+
+void ScreenModel::FeedColour(std::string_view sgr, uint8_t foreground, uint8_t background) {
+  if (State == ParseState::Ground) {
+    SetColour(foreground, background);
+  } else {
+    Feed(sgr);
+  }
 }
 
 uint8_t ScreenModel::Foreground() const {
@@ -77,20 +88,6 @@ void ScreenModel::LineFeed() {
 void ScreenModel::EraseCells(int row, int fromColumn, int toColumn) {
   const uint8_t attr = Attribute();
   for (int c = fromColumn; c <= toColumn; ++c) Cells[row][c] = LocalScreenCell{' ', attr};
-}
-
-void ScreenModel::Put(uint8_t ch) {
-  if (Pending) {
-    Column = 0;
-    LineFeed();
-    Pending = false;
-  }
-  Cells[Row][Column] = LocalScreenCell{ch, Attribute()};
-  if (Column == kColumns - 1) {
-    Pending = true;
-  } else {
-    ++Column;
-  }
 }
 
 int ScreenModel::Param(int i, int fallback) const {
@@ -203,15 +200,48 @@ bool ScreenModel::Control(uint8_t b) {
   }
 }
 
+void ScreenModel::PutRun(std::string_view run) {
+  // Nothing in a run changes the colour: one attribute serves it all.
+  const uint8_t attr = Attribute();
+  size_t k = 0;
+  while (k < run.size()) {
+    if (Pending) {
+      Column = 0;
+      LineFeed();
+      Pending = false;
+    }
+    const size_t take = std::min(size_t(kColumns - Column), run.size() - k);
+    LocalScreenCell* cell = &Cells[Row][Column];
+    for (size_t j = 0; j < take; ++j) cell[j] = LocalScreenCell{uint8_t(run[k + j]), attr};
+    k += take;
+    Column += int(take);
+    if (Column == kColumns) {
+      Column = kColumns - 1;
+      Pending = true;
+    }
+  }
+}
+
 void ScreenModel::Feed(std::string_view bytes) {
-  for (const char c : bytes) {
-    const uint8_t b = uint8_t(c);
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (State == ParseState::Ground) {
+      size_t end = i;
+      while (end < bytes.size() && Shown(uint8_t(bytes[end]))) ++end;
+      if (end > i) {
+        PutRun(bytes.substr(i, end - i));
+        i = end;
+        continue;
+      }
+    }
+    const uint8_t b = uint8_t(bytes[i++]);
     switch (State) {
       case ParseState::Ground:
+        // Only ESC and the controls that act come here; the rest went as runs.
         if (b == kEsc) {
           State = ParseState::Escape;
-        } else if (!Control(b)) {
-          Put(b);
+        } else {
+          Control(b);
         }
         break;
       case ParseState::Escape:

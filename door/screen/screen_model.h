@@ -36,6 +36,10 @@ class ScreenModel {
   // Sets the text colour directly (the colour the next characters get).
   void SetColour(uint8_t foreground, uint8_t background);
 
+  // Takes an SGR sequence known to leave these colours (PC numbers, as SetColour
+  // has them): the same as Feed(sgr), without reading it when no sequence is open.
+  void FeedColour(std::string_view sgr, uint8_t foreground, uint8_t background);
+
   int CursorColumn() const { return Column + 1; }  // 1-based
   int CursorRow() const { return Row + 1; }        // 1-based
   bool WrapPending() const { return Pending; }
@@ -56,7 +60,7 @@ class ScreenModel {
   enum class ParseState : uint8_t { Ground, Escape, Csi };
   static constexpr int kMaxParams = 16;
 
-  void Put(uint8_t ch);
+  void PutRun(std::string_view run);  // characters to show, no ESC or acting control
   bool Control(uint8_t b);  // BEL, BS, LF, CR; false for any other byte
   void LineFeed();
   void ScrollUp();

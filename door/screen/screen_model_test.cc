@@ -1,5 +1,7 @@
 #include "door/screen/screen_model.h"
 
+#include "door/screen/output.h"
+
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -185,6 +187,42 @@ TEST(ScreenModel, SetColourColoursTheNextCharacters) {
   model.Feed("y");
   EXPECT_EQ(model.Foreground(), 0x8e);
   EXPECT_EQ(model.Cell(1, 1).Attr, 0x9e);
+}
+
+// The kit's colour sequences told as colours leave the model as reading them does:
+// every colour AnsiColour makes and every background alone, from a model in some
+// colour and from one inside an unfinished sequence.
+TEST(ScreenModel, FeedColourLeavesWhatFeedingTheSequenceLeaves) {
+  const char* kBackgrounds[8] = {"\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m",
+                                 "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m"};
+  struct Told {
+    std::string Sgr;
+    uint8_t Foreground;
+    uint8_t Background;
+    bool KeepsForeground;  // a background alone: the model's foreground is told
+  };
+  std::vector<Told> cases;
+  for (int b = 0; b < 8; ++b) {
+    for (int f = 0; f < 256; f += (f & 15) == 15 ? 113 : 1)
+      cases.push_back({AnsiColour(uint8_t(b), uint8_t(f)), uint8_t(f), uint8_t(b), false});
+    cases.push_back({kBackgrounds[b], 0, uint8_t(b), true});
+  }
+  for (const char* before : {"", "\x1b[1;5;33;41mab", "\x1b[", "\x1b[3"}) {
+    for (const Told& c : cases) {
+      ScreenModel read, told;
+      read.Feed(before);
+      told.Feed(before);
+      read.Feed(c.Sgr);
+      told.FeedColour(c.Sgr, c.KeepsForeground ? told.Foreground() : c.Foreground, c.Background);
+      read.Feed("x");
+      told.Feed("x");
+      EXPECT_EQ(told.Foreground(), read.Foreground()) << before << " " << c.Sgr.substr(1);
+      EXPECT_EQ(told.Background(), read.Background()) << before << " " << c.Sgr.substr(1);
+      EXPECT_EQ(told.Cell(told.CursorColumn() - 1, told.CursorRow()).Attr,
+                read.Cell(read.CursorColumn() - 1, read.CursorRow()).Attr);
+      EXPECT_EQ(told.CursorColumn(), read.CursorColumn());
+    }
+  }
 }
 
 TEST(ScreenModel, EraseTakesTheCurrentBackground) {

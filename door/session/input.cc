@@ -34,8 +34,8 @@ bool HaveSecondCode = false;  // the scan code of an extended key is due
 uint8_t SecondCode = 0;
 int64_t LastProbe = 0;
 int64_t TextClock = -1;  // the clock as the limit checks of the text being written read it
-// The limits passed at TextClock: until the next flush only a signal or a lost
-// caller can change their answer.
+// The limits passed at TextClock: until the next flush only a signal can change
+// their answer.
 bool TextChecked = false;
 
 bool Limited() { return DoorIsActive() && DoorConnected(); }
@@ -238,14 +238,15 @@ char UpperAscii(uint8_t c) { return char(c >= 'a' && c <= 'z' ? c - 32 : c); }
 bool EndingInProgress() { return EndingStarted; }
 
 void DoorCheckLimits() {
+  // The line is marked gone only while output is sent, after the flush that ends
+  // the text: of what passed here, only a signal can have changed since.
+  if (TextChecked) {
+    if (TerminationSignalled()) CallerLostEnding(kCarrierDroppedText, 5);
+    return;
+  }
   if (EndingStarted || !Limited()) return;
   // A text takes microseconds to gather and reaches the caller only at its flush:
   // one reading of the clock serves all its characters.
-  if (TextChecked) {
-    if (TerminationSignalled() || (CallerLink() && CallerGone()))
-      CallerLostEnding(kCarrierDroppedText, 5);
-    return;
-  }
   if (TextClock < 0) TextClock = MonotonicMs();
   CheckLimits(TextClock, false);
   TextChecked = true;
