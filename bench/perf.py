@@ -6,7 +6,9 @@ interleaved with its anchor and as medians over the rounds:
   - start-up to the caller's first byte on a pty, beside a C++ hello-world built
     with the same compiler and flags (three mansions);
   - the round trip of a key answered on a pty (a room move), beside `cat` echoing
-    on a raw pty;
+    on a raw pty, and for information that of a stand-in making only a room
+    move's system calls (the poll, the key's read, the room's open, read and
+    close, the screen's write);
   - the daily visit check over 10^6 names, beside `grep -Fxic NAME`, and its peak
     memory at 10^7 names beside that at 10^6;
   - the peak memory of a whole visit beside the hello-world's;
@@ -375,7 +377,7 @@ def build(args):
     subprocess.run(["cmake", "-S", TOP, "-B", out, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                     "-DGLMR_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["ninja", "-C", out, "glmr", "glmr-mansion", "glmr_hello", "glmr_hello_linked",
-                    "glmr_visit_check", "glmr_measure"],
+                    "glmr_visit_check", "glmr_measure", "glmr_syscall_floor"],
                    check=True, stdout=subprocess.DEVNULL)
     return out
 
@@ -427,14 +429,17 @@ def main():
             rows.append(("  (information) the same, starter, vs hello linked as glmr", median(ours),
                          "ms", median(theirs), "hello'", "-", None))
 
-        # Key answers: a visit in the rooms, each move followed by one cat echo.
+        # Key answers: a visit in the rooms, each move followed by one cat echo and
+        # one answer of the stand-in that makes only a room move's system calls.
         v = Visit(hosts["walk"])
         v.to_the_rooms()
         cat_pid, cat_fd = spawn([shutil.which("cat")], raw_child=True)
+        floor_pid, floor_fd = spawn([os.path.join(out, "glmr_syscall_floor"),
+                                     os.path.join(hosts["walk"].prog, "MANSION.DAT")])
         time.sleep(0.3)  # raw mode is set before cat starts; a key typed earlier is cooked
         os.write(cat_fd, b"x")
         read_until(cat_fd, b"x")
-        ours, theirs = [], []
+        ours, theirs, floor = [], [], []
         for i in range(max(args.rounds, 101)):
             ours.append(v.move(b"N" if i % 2 == 0 else b"S"))
             t0 = time.perf_counter_ns()
@@ -442,20 +447,35 @@ def main():
             while not read_some(cat_fd, 5):
                 pass
             theirs.append((time.perf_counter_ns() - t0) / 1e6)
+            t0 = time.perf_counter_ns()
+            os.write(floor_fd, b"x")
+            read_until(floor_fd, PROMPT_ROOM)
+            floor.append((time.perf_counter_ns() - t0) / 1e6)
         v.home()
-        os.kill(cat_pid, signal.SIGKILL)
-        drain_exit(cat_pid, cat_fd)
+        for pid, fd in ((cat_pid, cat_fd), (floor_pid, floor_fd)):
+            os.kill(pid, signal.SIGKILL)
+            drain_exit(pid, fd)
         rows.append(("key to answer (a room move)", median(ours), "ms", median(theirs), "cat",
                      "<= 1.2x", 1.2))
+        rows.append(("  (information) a stand-in making only its system calls", median(floor),
+                     "ms", median(theirs), "cat", "-", None))
 
         # The daily visit check beside grep, and its memory at ten times the names.
         lists = tempfile.mkdtemp(prefix="glmr_perf_list_")
         try:
             small = os.path.join(lists, "small")
+            big = os.path.join(lists, "big")
             os.mkdir(small)
+            os.mkdir(big)
             visit_list(os.path.join(small, "GLMR.DAT"), args.names)
+            visit_list(os.path.join(big, "GLMR.DAT"), args.names * 10)
             last = "Player Number %d" % (args.names - 1)
-            ours, theirs, mem_small = [], [], []
+            last_big = "Player Number %d" % (args.names * 10 - 1)
+            # A process's peak memory moves by some 100 KiB from run to run (where
+            # address randomisation puts its libraries decides how many pages each
+            # fault maps in), so both sizes are measured the same number of times,
+            # in turn.
+            ours, theirs, mem_small, mem_big = [], [], [], []
             for _ in range(args.rounds):
                 ms, rss, _ = spawn_usage([check, small, last])
                 ours.append(ms)
@@ -463,14 +483,9 @@ def main():
                 ms, _, _ = spawn_usage([shutil.which("grep"), "-Fxic", last + "\r",
                                         os.path.join(small, "GLMR.DAT")])
                 theirs.append(ms)
+                mem_big.append(spawn_usage([check, big, last_big])[1])
             rows.append(("visit check, %d names" % args.names, median(ours), "ms",
                          median(theirs), "grep", "<= 1.0x", 1.0))
-            shutil.rmtree(small)
-            big = os.path.join(lists, "big")
-            os.mkdir(big)
-            visit_list(os.path.join(big, "GLMR.DAT"), args.names * 10)
-            last = "Player Number %d" % (args.names * 10 - 1)
-            mem_big = [spawn_usage([check, big, last])[1] for _ in range(3)]
             rows.append(("visit check peak memory, %d names" % (args.names * 10),
                          median(mem_big) / 1024, "MiB", median(mem_small) / 1024,
                          "%d names" % args.names, "<= 1.05x", 1.05))
