@@ -168,8 +168,9 @@ std::string Prepare(const std::string& text) {
     source = text;
     if (bareKind) source.push_back(' ');
   } else if (DoorTextHook.Append != nullptr && DoorTextHook.For == DoorCharHook) {
-    // Every byte reaches the hook, even past the cut: a hook may keep state.
-    source.reserve(n + 1);
+    // Every byte reaches the hook, even past the cut: a hook may keep state. Room
+    // for codes that grow (two bytes into four) saves a second allocation.
+    source.reserve(2 * n + 2);
     DoorTextHook.Append(text, source);
     if (bareKind) DoorTextHook.Append(" ", source);
   } else {
