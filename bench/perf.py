@@ -19,9 +19,10 @@ It prints one table: figure, value, anchor, ratio, goal. Not a test.
 
 Usage: bench/perf.py [--build DIR] [--anchors DIR] [--rounds N] [--names N]
                      [--strace-summary]
---anchors names the directory of glmr_hello (default: the build's own), so an
-older build can be measured against the same anchor. --strace-summary prints
-`strace -c -f` of one whole scripted visit and nothing else.
+--anchors names the directory of glmr_hello and the other helpers (default: the
+build's own), so an older build can be measured against the same anchors; the
+visit check is measured only when the build has its glmr_visit_check.
+--strace-summary prints `strace -c -f` of one whole scripted visit and nothing else.
 """
 import argparse
 import os
@@ -385,16 +386,18 @@ def build(args):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", help="a build directory to measure as it stands")
-    ap.add_argument("--anchors", help="the directory of glmr_hello (default: the build)")
+    ap.add_argument("--anchors", help="the directory of glmr_hello and the other helpers "
+                    "(default: the build)")
     ap.add_argument("--rounds", type=int, default=31)
     ap.add_argument("--names", type=int, default=10**6, help="names in the visit list")
     ap.add_argument("--strace-summary", action="store_true")
     args = ap.parse_args()
     out = build(args)
-    hello = os.path.join(os.path.abspath(args.anchors or out), "glmr_hello")
+    anchors = os.path.abspath(args.anchors or out)
+    hello = os.path.join(anchors, "glmr_hello")
     check = os.path.join(out, "glmr_visit_check")
     global MEASURE
-    MEASURE = os.path.join(os.path.abspath(args.anchors or out), "glmr_measure")
+    MEASURE = os.path.join(anchors, "glmr_measure")
     rows = []
     hosts = {m: Host(out, m) for m in ("starter", "sparse", "named", "walk")}
     try:
@@ -418,7 +421,7 @@ def main():
             rows.append(("start-up to first byte, " + label, median(ours), "ms",
                          median(theirs), "hello", "<= 1.1x", 1.1))
         # For information: the same beside a hello-world linked as glmr is.
-        linked = os.path.join(os.path.abspath(args.anchors or out), "glmr_hello_linked")
+        linked = os.path.join(anchors, "glmr_hello_linked")
         if os.path.exists(linked):
             h = hosts["starter"]
             ours, theirs = [], []
@@ -434,7 +437,7 @@ def main():
         v = Visit(hosts["walk"])
         v.to_the_rooms()
         cat_pid, cat_fd = spawn([shutil.which("cat")], raw_child=True)
-        floor_pid, floor_fd = spawn([os.path.join(out, "glmr_syscall_floor"),
+        floor_pid, floor_fd = spawn([os.path.join(anchors, "glmr_syscall_floor"),
                                      os.path.join(hosts["walk"].prog, "MANSION.DAT")])
         time.sleep(0.3)  # raw mode is set before cat starts; a key typed earlier is cooked
         os.write(cat_fd, b"x")
@@ -463,6 +466,8 @@ def main():
         # The daily visit check beside grep, and its memory at ten times the names.
         lists = tempfile.mkdtemp(prefix="glmr_perf_list_")
         try:
+            if not os.path.exists(check):
+                raise FileNotFoundError(check)
             small = os.path.join(lists, "small")
             big = os.path.join(lists, "big")
             os.mkdir(small)
@@ -489,6 +494,8 @@ def main():
             rows.append(("visit check peak memory, %d names" % (args.names * 10),
                          median(mem_big) / 1024, "MiB", median(mem_small) / 1024,
                          "%d names" % args.names, "<= 1.05x", 1.05))
+        except FileNotFoundError as missing:
+            print("(no %s in the build: the visit check is left out)" % missing)
         finally:
             shutil.rmtree(lists)
 
