@@ -16,6 +16,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: glmr_syscall_floor ROOMFILE\n");
     return 2;
   }
+  // The module opens its files by name in its own directory: so does the stand-in.
+  std::string room = argv[1];
+  const size_t slash = room.rfind('/');
+  if (slash != std::string::npos) {
+    if (chdir(room.substr(0, slash + 1).c_str()) != 0) return 1;
+    room.erase(0, slash + 1);
+  }
   termios mode;
   if (tcgetattr(0, &mode) == 0) {
     cfmakeraw(&mode);
@@ -31,7 +38,7 @@ int main(int argc, char** argv) {
     pollfd fds[3] = {{wake[0], POLLIN, 0}, {0, POLLIN, 0}, {-1, POLLIN, 0}};
     if (poll(fds, 3, 180000) < 0) return 1;
     if (read(0, key, sizeof key) <= 0) return 0;
-    const int fd = open(argv[1], O_RDONLY | O_CLOEXEC);
+    const int fd = open(room.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || pread(fd, record, sizeof record, 539) < 0 || close(fd) != 0) return 1;
     if (write(1, answer.data(), answer.size()) < 0) return 0;
     pollfd line{0, POLLIN | POLLRDHUP, 0};
