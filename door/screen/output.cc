@@ -110,7 +110,8 @@ void SendColour(std::string_view sequence, uint8_t foreground, uint8_t backgroun
 std::string_view ColourSequence(uint8_t background, uint8_t foreground) {
   static const auto table = [] {
     std::array<std::string, 256> t;
-    for (int i = 0; i < 256; ++i) t[size_t(i)] = AnsiColour(uint8_t(i >> 5), uint8_t((i & 16) << 3 | (i & 15)));
+    for (int i = 0; i < 256; ++i)
+      t[size_t(i)] = AnsiColour(uint8_t(i >> 5), uint8_t((i & 16) << 3 | (i & 15)));
     return t;
   }();
   return table[size_t((background & 7) << 5 | (foreground & 0x80) >> 3 | (foreground & 15))];

@@ -1,13 +1,13 @@
 #include "door/screen/screen_model.h"
 
-#include "door/screen/output.h"
-
 #include <gtest/gtest.h>
 #include <vterm.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "door/screen/output.h"
 
 namespace {
 
