@@ -535,7 +535,8 @@ StretchSearch SearchStretch(const char* lineStart, const char* end, bool last, s
   // The first place key can end; a stretch shorter than key has none.
   const char* const first = size_t(end - lineStart) >= k ? lineStart + (k - 1) : end;
   const char* p = first;
-  if (const void* z = std::memchr(lineStart, 0x1a, size_t(first - lineStart))) {
+  // The text ends at its first Ctrl-Z: nothing from there on is looked at.
+  if (const void* z = std::memchr(lineStart, 0x1a, size_t(end - lineStart))) {
     stop = static_cast<const char*>(z);
     result.TextEnded = true;
   }
@@ -544,19 +545,10 @@ StretchSearch SearchStretch(const char* lineStart, const char* end, bool last, s
   const __m128i vLower = _mm_set1_epi8(lower);
   const __m128i vCr = _mm_set1_epi8('\r');
   const __m128i vLf = _mm_set1_epi8('\n');
-  const __m128i vEof = _mm_set1_epi8(0x1a);
   // Eighteen bytes at least: a place judged here has its CR LF in the stretch.
-  for (; !result.TextEnded && stop - p >= 18; p += 16) {
+  for (; stop - p >= 18; p += 16) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    const __m128i twoOn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(here, vEof), _mm_cmpeq_epi8(twoOn, vEof))) != 0) {
-      // The text ends in the eighteen bytes these places are judged by: the places
-      // up to two before them were judged without knowing that, so they are judged
-      // again below.
-      p = p - first >= 2 ? p - 2 : first;
-      break;
-    }
     const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(next, vCr), _mm_cmpeq_epi8(next, vLf));
     const __m128i lastChar = _mm_or_si128(_mm_cmpeq_epi8(here, vUpper), _mm_cmpeq_epi8(here, vLower));
     for (unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(ends, lastChar))); m != 0; m &= m - 1) {
@@ -567,12 +559,6 @@ StretchSearch SearchStretch(const char* lineStart, const char* end, bool last, s
     }
   }
 #endif
-  if (!result.TextEnded && p < stop) {
-    if (const void* z = std::memchr(p, 0x1a, size_t(stop - p))) {
-      stop = static_cast<const char*>(z);
-      result.TextEnded = true;
-    }
-  }
   const bool final = result.TextEnded || last;
   for (; p < stop; ++p) {
     if ((*p == upper || *p == lower) && WholeLineAt(lineStart, p, stop, final, key)) {
