@@ -73,13 +73,8 @@ int RunToFirstByte(const char* out, char** argv) {
   long long firstByte = -1;
   pollfd p{master, POLLIN, 0};
   char buf[4096];
-  while (poll(&p, 1, 20000) > 0) {
-    if (read(master, buf, sizeof buf) > 0) {
-      firstByte = NowUs() - t0;
-      break;
-    }
-    break;  // EIO: the program ended without a byte
-  }
+  // No byte (a read of EIO) means the program ended without one.
+  if (poll(&p, 1, 20000) > 0 && read(master, buf, sizeof buf) > 0) firstByte = NowUs() - t0;
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -42,7 +42,7 @@ import tty
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-ROOM_SIZE, GHOST_SIZE, PLAYER_SIZE = 539, 44, 236
+PLAYER_SIZE = 236
 
 
 # ------------------------------------------------------------ files of a visit
@@ -178,8 +178,9 @@ def read_some(fd, timeout):
         return b""
 
 
-def read_until(fd, text, timeout=20.0, got=b""):
+def read_until(fd, text, timeout=20.0):
     deadline = time.monotonic() + timeout
+    got = b""
     while text not in got:
         left = deadline - time.monotonic()
         if left <= 0:
@@ -237,14 +238,7 @@ class Visit:
         """Types a key and waits for its answer to hold expect; the answer."""
         os.write(self.fd, k)
         self.keys += 1
-        got = b""
-        deadline = time.monotonic() + 20
-        while expect not in got:
-            chunk = read_some(self.fd, max(0.0, deadline - time.monotonic()))
-            if not chunk:
-                raise RuntimeError("waiting for %r; got %r" % (expect, got[-300:]))
-            got += chunk
-        return got
+        return read_until(self.fd, expect)
 
     def to_the_rooms(self):
         self.key(b"E", b"Enter your choice, Joe")
@@ -288,7 +282,9 @@ def measured(prefix_runner):
     with open(out) as f:
         kib, us, status = (int(x) for x in f.read().split())
     os.unlink(out)
-    return us / 1000.0, kib, status
+    if status != 0:
+        raise RuntimeError("a measured program ended with status %d" % status)
+    return us / 1000.0, kib
 
 
 def spawn_usage(argv):
@@ -310,21 +306,19 @@ def visit_list(path, count):
 
 def strace_lines(argv_runner, trace):
     out = tempfile.mktemp(prefix="glmr_perf_strace_")
-    result = argv_runner([shutil.which("strace"), "-f", "-qq", "-e", "trace=" + trace, "-o", out])
+    argv_runner([shutil.which("strace"), "-f", "-qq", "-e", "trace=" + trace, "-o", out])
     with open(out) as f:
         lines = f.read().splitlines()
     os.unlink(out)
-    return result, lines
+    return lines
 
 
 def opens_before_first_screen(host):
     def runner(prefix):
-        host.fresh()
-        pid, fd = spawn(prefix + host.argv(), cwd=host.host)
-        read_until(fd, b"Enter your choice, Joe")
-        os.kill(pid, signal.SIGKILL)
-        drain_exit(pid, fd)
-    _, lines = strace_lines(runner, "open,openat,write")
+        v = Visit(host, prefix)
+        os.kill(v.pid, signal.SIGKILL)
+        drain_exit(v.pid, v.fd)
+    lines = strace_lines(runner, "open,openat,write")
     ghost_opens = room_opens = 0
     for line in lines:
         if re.search(r"\bwrite\(1,", line):
@@ -341,7 +335,7 @@ def syscalls_per_key(host, moves):
 
     def runner(prefix):
         visit["v"], _ = scripted_visit(host, moves, prefix)
-    _, lines = strace_lines(runner, "ioctl,read,write")
+    lines = strace_lines(runner, "ioctl,read,write")
     key_reads = [i for i, l in enumerate(lines) if re.search(r"\bread\(0,", l) and not re.search(r"= -1", l)]
     between = lines[key_reads[0]:key_reads[-1]]
     ioctls = sum(1 for l in between if "ioctl(" in l)
@@ -351,19 +345,17 @@ def syscalls_per_key(host, moves):
 
 
 def idle_cpu(host, seconds=10.0):
-    host.fresh()
-    pid, fd = spawn(host.argv(), cwd=host.host)
-    read_until(fd, b"Enter your choice, Joe")
+    v = Visit(host)
 
     def cpu():
-        with open("/proc/%d/stat" % pid) as f:
+        with open("/proc/%d/stat" % v.pid) as f:
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
     before = cpu()
     time.sleep(seconds)  # the measured idle period
     after = cpu()
-    os.kill(pid, signal.SIGKILL)
-    drain_exit(pid, fd)
+    os.kill(v.pid, signal.SIGKILL)
+    drain_exit(v.pid, v.fd)
     return after - before
 
 
@@ -399,7 +391,8 @@ def main():
     global MEASURE
     MEASURE = os.path.join(anchors, "glmr_measure")
     rows = []
-    hosts = {m: Host(out, m) for m in ("starter", "sparse", "named", "walk")}
+    mansions = ("walk",) if args.strace_summary else ("starter", "sparse", "named", "walk")
+    hosts = {m: Host(out, m) for m in mansions}
     try:
         if args.strace_summary:
             summary = tempfile.mktemp(prefix="glmr_perf_strace_")
@@ -409,28 +402,24 @@ def main():
             os.unlink(summary)
             return
 
-        # Start-up: each round one run of the module and one of hello, in turn.
+        # Start-up: each round one run of the module and one of hello, in turn; for
+        # information, the starter rounds also run a hello-world linked as glmr is.
+        linked = os.path.join(anchors, "glmr_hello_linked")
         for name, label in (("starter", "starter mansion"), ("sparse", "sparse mansion"),
                             ("named", "every record named")):
             h = hosts[name]
-            ours, theirs = [], []
+            ours, theirs, theirs_linked = [], [], []
             for _ in range(args.rounds):
                 h.fresh()
                 ours.append(first_byte_ms(h.argv(), cwd=h.host))
                 theirs.append(first_byte_ms([hello]))
+                if name == "starter" and os.path.exists(linked):
+                    theirs_linked.append(first_byte_ms([linked]))
             rows.append(("start-up to first byte, " + label, median(ours), "ms",
                          median(theirs), "hello", "<= 1.1x", 1.1))
-        # For information: the same beside a hello-world linked as glmr is.
-        linked = os.path.join(anchors, "glmr_hello_linked")
-        if os.path.exists(linked):
-            h = hosts["starter"]
-            ours, theirs = [], []
-            for _ in range(args.rounds):
-                h.fresh()
-                ours.append(first_byte_ms(h.argv(), cwd=h.host))
-                theirs.append(first_byte_ms([linked]))
-            rows.append(("  (information) the same, starter, vs hello linked as glmr", median(ours),
-                         "ms", median(theirs), "hello'", "-", None))
+            if theirs_linked:
+                rows.append(("  (information) the same, starter, vs hello linked as glmr",
+                             median(ours), "ms", median(theirs_linked), "hello'", "-", None))
 
         # Key answers: a visit in the rooms, each move followed by one cat echo and
         # one answer of the stand-in that makes only a room move's system calls.
@@ -447,8 +436,7 @@ def main():
             ours.append(v.move(b"N" if i % 2 == 0 else b"S"))
             t0 = time.perf_counter_ns()
             os.write(cat_fd, b"x")
-            while not read_some(cat_fd, 5):
-                pass
+            read_until(cat_fd, b"x", 5)
             theirs.append((time.perf_counter_ns() - t0) / 1e6)
             t0 = time.perf_counter_ns()
             os.write(floor_fd, b"x")
@@ -464,40 +452,39 @@ def main():
                      "ms", median(theirs), "cat", "-", None))
 
         # The daily visit check beside grep, and its memory at ten times the names.
-        lists = tempfile.mkdtemp(prefix="glmr_perf_list_")
-        try:
-            if not os.path.exists(check):
-                raise FileNotFoundError(check)
-            small = os.path.join(lists, "small")
-            big = os.path.join(lists, "big")
-            os.mkdir(small)
-            os.mkdir(big)
-            visit_list(os.path.join(small, "GLMR.DAT"), args.names)
-            visit_list(os.path.join(big, "GLMR.DAT"), args.names * 10)
-            last = "Player Number %d" % (args.names - 1)
-            last_big = "Player Number %d" % (args.names * 10 - 1)
-            # A process's peak memory moves by some 100 KiB from run to run (where
-            # address randomisation puts its libraries decides how many pages each
-            # fault maps in), so both sizes are measured the same number of times,
-            # in turn.
-            ours, theirs, mem_small, mem_big = [], [], [], []
-            for _ in range(args.rounds):
-                ms, rss, _ = spawn_usage([check, small, last])
-                ours.append(ms)
-                mem_small.append(rss)
-                ms, _, _ = spawn_usage([shutil.which("grep"), "-Fxic", last + "\r",
+        if not os.path.exists(check):
+            print("(no %s in the build: the visit check is left out)" % check)
+        else:
+            lists = tempfile.mkdtemp(prefix="glmr_perf_list_")
+            try:
+                small = os.path.join(lists, "small")
+                big = os.path.join(lists, "big")
+                os.mkdir(small)
+                os.mkdir(big)
+                visit_list(os.path.join(small, "GLMR.DAT"), args.names)
+                visit_list(os.path.join(big, "GLMR.DAT"), args.names * 10)
+                last = "Player Number %d" % (args.names - 1)
+                last_big = "Player Number %d" % (args.names * 10 - 1)
+                # A process's peak memory moves by some 100 KiB from run to run (where
+                # address randomisation puts its libraries decides how many pages each
+                # fault maps in), so both sizes are measured the same number of times,
+                # in turn.
+                ours, theirs, mem_small, mem_big = [], [], [], []
+                for _ in range(args.rounds):
+                    ms, rss = spawn_usage([check, small, last])
+                    ours.append(ms)
+                    mem_small.append(rss)
+                    ms, _ = spawn_usage([shutil.which("grep"), "-Fxic", last + "\r",
                                         os.path.join(small, "GLMR.DAT")])
-                theirs.append(ms)
-                mem_big.append(spawn_usage([check, big, last_big])[1])
-            rows.append(("visit check, %d names" % args.names, median(ours), "ms",
-                         median(theirs), "grep", "<= 1.0x", 1.0))
-            rows.append(("visit check peak memory, %d names" % (args.names * 10),
-                         median(mem_big) / 1024, "MiB", median(mem_small) / 1024,
-                         "%d names" % args.names, "<= 1.05x", 1.05))
-        except FileNotFoundError as missing:
-            print("(no %s in the build: the visit check is left out)" % missing)
-        finally:
-            shutil.rmtree(lists)
+                    theirs.append(ms)
+                    mem_big.append(spawn_usage([check, big, last_big])[1])
+                rows.append(("visit check, %d names" % args.names, median(ours), "ms",
+                             median(theirs), "grep", "<= 1.0x", 1.0))
+                rows.append(("visit check peak memory, %d names" % (args.names * 10),
+                             median(mem_big) / 1024, "MiB", median(mem_small) / 1024,
+                             "%d names" % args.names, "<= 1.05x", 1.05))
+            finally:
+                shutil.rmtree(lists)
 
         # Peak memory of a whole visit beside hello's.
         ours, theirs = [], []
