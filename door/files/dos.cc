@@ -111,10 +111,11 @@ std::string CaseVariant(const std::string& path) {
 void ForgetVariant(const std::string& path) { ScannedNames()[ScanKey(path)].clear(); }
 
 // Runs call on the name as given and, when that name is not found, on the file
-// that matches it without regard to case. call gives a negative value and errno on
-// failure; the errno of the name as given is kept when there is no other file.
+// that matches it without regard to case (its name then goes to used, when given
+// and the file was there). call gives a negative value and errno on failure; the
+// errno of the name as given is kept when there is no other file.
 template <typename Call>
-auto OnNameOrVariant(const std::string& path, Call call) {
+auto OnNameOrVariant(const std::string& path, Call call, std::string* used = nullptr) {
   auto result = call(path.c_str());
   if (result >= 0 || errno != ENOENT) return result;
   const std::string variant = CaseVariant(path);
@@ -123,7 +124,11 @@ auto OnNameOrVariant(const std::string& path, Call call) {
     return result;
   }
   result = call(variant.c_str());
-  if (result < 0 && errno == ENOENT) ForgetVariant(path);
+  if (result < 0 && errno == ENOENT) {
+    ForgetVariant(path);
+  } else if (used != nullptr) {
+    *used = variant;
+  }
   return result;
 }
 
@@ -341,16 +346,7 @@ void AppendLine(const std::string& path, const std::string& line, bool deleteFir
   std::string target = path;  // where a missing file is made
   if (deleteFirst) {
     // The file as found is replaced under its own name.
-    int r = unlink(path.c_str());
-    if (r != 0 && errno == ENOENT) {
-      const std::string variant = CaseVariant(path);
-      if (!variant.empty()) {
-        r = unlink(variant.c_str());
-        if (r == 0 || errno != ENOENT) target = variant;
-        else ForgetVariant(path);
-      }
-      if (r != 0 && variant.empty()) errno = ENOENT;
-    }
+    const int r = OnNameOrVariant(path, [](const char* name) { return unlink(name); }, &target);
     if (r != 0 && errno != ENOENT) {
       if (QuietFailures) return;
       FailErrno("delete", target);
@@ -622,35 +618,31 @@ bool TextFileHasLine(const std::string& path, const std::string& key) {
   return found;
 }
 
-void ForEachLine(const std::string& path, const std::function<bool(const std::string&)>& fn) {
-  struct Adapter : LineSink {
-    const std::function<bool(const std::string&)>& Fn;
-    explicit Adapter(const std::function<bool(const std::string&)>& fn) : Fn(fn) {}
-    bool Line(std::string_view line) override { return Fn(std::string(line)); }
-  } adapter(fn);
-  ScanLines(path, adapter);
-}
-
 std::string ReadLineAt(const std::string& path, int n) {
-  std::string result;
-  int index = 0;
-  ForEachLine(path, [&](const std::string& line) {
-    if (++index == n) {
-      result = line;
+  struct LineAt final : LineSink {
+    int Wanted = 0, Index = 0;
+    std::string Found;
+    bool Line(std::string_view line) override {
+      if (++Index != Wanted) return true;
+      Found = line;
       return false;
     }
-    return true;
-  });
-  return result;
+  } sink;
+  sink.Wanted = n;
+  ScanLines(path, sink);
+  return sink.Found;
 }
 
 int CountLines(const std::string& path) {
-  int count = 0;
-  ForEachLine(path, [&](const std::string&) {
-    ++count;
-    return true;
-  });
-  return count;
+  struct Counter final : LineSink {
+    int Count = 0;
+    bool Line(std::string_view) override {
+      ++Count;
+      return true;
+    }
+  } sink;
+  ScanLines(path, sink);
+  return sink.Count;
 }
 
 std::vector<std::string> ReadTextFile(const std::string& path, size_t maxLines) {

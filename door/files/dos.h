@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,11 +69,6 @@ void ScanLines(const std::string& path, LineSink& sink);
 // upper case (lines as ScanLines gives them; a missing file has none). Reads the
 // file in fixed blocks and compares in place.
 bool TextFileHasLine(const std::string& path, const std::string& key);
-
-// Calls each line of a text file in order (CR LF or LF; Ctrl-Z ends the file; each
-// line cut at 255 characters) until fn gives false. A missing file has no lines; an
-// existing empty file has one empty line.
-void ForEachLine(const std::string& path, const std::function<bool(const std::string&)>& fn);
 
 // Line n counted from 1; empty when the file is missing or shorter.
 std::string ReadLineAt(const std::string& path, int n);

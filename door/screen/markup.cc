@@ -77,6 +77,13 @@ void CodeLetter(MarkupParser& p, uint8_t b) {
   }
 }
 
+// Whether the next byte starts afresh: after a plain character, an invalid or a
+// finished sequence, or before anything was read.
+bool StartsAfresh(const MarkupParser& p) {
+  return p.State == MarkupState::Idle || p.State == MarkupState::Complete ||
+         p.Action == MarkupAction::Plain || p.Action == MarkupAction::Invalid;
+}
+
 }  // namespace
 
 std::string_view MarkupParser::InvalidText() const {
@@ -86,8 +93,7 @@ std::string_view MarkupParser::InvalidText() const {
 }
 
 void MarkupStep(MarkupParser& p, uint8_t byte) {
-  if (p.Action == MarkupAction::Plain || p.Action == MarkupAction::Invalid ||
-      p.State == MarkupState::Complete) {
+  if (StartsAfresh(p)) {
     p.State = MarkupState::Idle;
     p.SequenceLength = 0;
   }
@@ -150,21 +156,13 @@ void MarkupStep(MarkupParser& p, uint8_t byte) {
 }
 
 size_t MarkupPlainRun(MarkupParser& p, std::string_view text) {
-  // The next step starts afresh only from these states; a sequence under way reads on.
-  const bool fresh = p.State == MarkupState::Idle || p.State == MarkupState::Complete ||
-                     p.Action == MarkupAction::Plain || p.Action == MarkupAction::Invalid;
-  if (!fresh || text.empty()) return 0;
+  // A sequence under way reads on.
+  if (!StartsAfresh(p) || text.empty()) return 0;
   const void* dle = std::memchr(text.data(), kDle, text.size());
   const size_t n = dle ? size_t(static_cast<const char*>(dle) - text.data()) : text.size();
   if (n == 0) return 0;
-  const uint8_t last = uint8_t(text[n - 1]);
-  p.State = MarkupState::Idle;
-  p.Action = MarkupAction::Plain;
-  p.Arg1 = 0;
-  p.Arg2 = 0;
-  p.PauseKind = ' ';
-  p.Byte = last;
-  p.SequenceBuffer[0] = char(Upper(last));
-  p.SequenceLength = 1;
+  // From a fresh state each plain step undoes the one before: the last byte's step
+  // leaves what the run's steps would.
+  MarkupStep(p, uint8_t(text[n - 1]));
   return n;
 }
