@@ -15,12 +15,11 @@ namespace {
 
 class SocketLink : public FdLink {
  public:
-  SocketLink(int inFd, int outFd, bool ownsFds, bool telnet, bool stdio)
-      : FdLink(inFd, outFd, ownsFds), Telnet(telnet), Stdio(stdio) {}
-
-  // The offers that take a bare telnet client out of line mode; they go ahead of
-  // the first bytes sent.
-  void Start() {
+  // A link that does not own its descriptors has them as standard input and output.
+  SocketLink(int inFd, int outFd, bool ownsFds, bool telnet)
+      : FdLink(inFd, outFd, ownsFds), Telnet(telnet) {
+    // The offers that take a bare telnet client out of line mode; they go ahead of
+    // the first bytes sent.
     if (Telnet) Filter.Options().Offer(Commands);
   }
 
@@ -64,11 +63,10 @@ class SocketLink : public FdLink {
     return status;
   }
 
-  bool UsesStdio() const override { return Stdio; }
+  bool UsesStdio() const override { return !OwnsFds; }
 
  private:
   bool Telnet;
-  bool Stdio;
   TelnetFilter Filter;
   std::string Commands;    // telnet commands of ours, sent with the next bytes encoded
   std::string Unfinished;  // the part of an answer the line has not taken yet
@@ -84,9 +82,7 @@ std::unique_ptr<Link> OpenSocketLink(int fd, bool telnet, int& error) {
   }
   // Not inherited further by anything the door might start.
   fcntl(fd, F_SETFD, FD_CLOEXEC);
-  auto link = std::make_unique<SocketLink>(fd, fd, true, telnet, false);
-  link->Start();
-  return link;
+  return std::make_unique<SocketLink>(fd, fd, true, telnet);
 }
 
 bool IsTcpSocket(int fd) {
@@ -102,7 +98,5 @@ bool IsTcpSocket(int fd) {
 }
 
 std::unique_ptr<Link> OpenStdioSocketLink(bool telnet) {
-  auto link = std::make_unique<SocketLink>(STDIN_FILENO, STDOUT_FILENO, false, telnet, true);
-  link->Start();
-  return link;
+  return std::make_unique<SocketLink>(STDIN_FILENO, STDOUT_FILENO, false, telnet);
 }

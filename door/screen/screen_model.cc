@@ -184,19 +184,19 @@ void ScreenModel::CsiDispatch(uint8_t final) {
   }
 }
 
-bool ScreenModel::Control(uint8_t b) {
+void ScreenModel::Control(uint8_t b) {
   switch (b) {
-    case 0x07: ++Bells; return true;
+    case 0x07: ++Bells; break;
     case 0x08:
       if (Column > 0) --Column;
       Pending = false;
-      return true;
-    case 0x0a: LineFeed(); return true;
+      break;
+    case 0x0a: LineFeed(); break;
     case 0x0d:
       Column = 0;
       Pending = false;
-      return true;
-    default: return false;
+      break;
+    default: break;
   }
 }
 

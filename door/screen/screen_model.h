@@ -61,7 +61,7 @@ class ScreenModel {
   static constexpr int kMaxParams = 16;
 
   void PutRun(std::string_view run);  // characters to show, no ESC or acting control
-  bool Control(uint8_t b);  // BEL, BS, LF, CR; false for any other byte
+  void Control(uint8_t b);  // BEL, BS, LF, CR; any other byte does nothing
   void LineFeed();
   void ScrollUp();
   void EraseCells(int row, int fromColumn, int toColumn);  // 0-based, inclusive

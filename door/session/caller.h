@@ -36,15 +36,13 @@ bool DoorIsActive();
 
 // Shows message on the local screen between two empty lines in white on black,
 // writes the door-log line, waits (cut short by a termination signal) and ends
-// with error level 0 through the exit chain.
-[[noreturn]] void DoorFatal(const std::string& message, int seconds);
-
-// DoorFatal for a failure the sysop must be able to trace: detail names what failed
-// (a path, a handle, a device) with the system's reason. It goes after the message to
-// standard error, unless that may reach the caller, and into the door-log line;
-// logged false writes no log line (an ending before anything may be written).
-[[noreturn]] void DoorFatal(const std::string& message, int seconds, const std::string& detail,
-                            bool logged = true);
+// with error level 0 through the exit chain. For a failure the sysop must be able
+// to trace, detail names what failed (a path, a handle, a device) with the system's
+// reason: it goes after the message to standard error, unless that may reach the
+// caller, and into the door-log line. logged false writes no log line (an ending
+// before anything may be written).
+[[noreturn]] void DoorFatal(const std::string& message, int seconds,
+                            const std::string& detail = std::string(), bool logged = true);
 
 // Sends all buffered output to both sides now.
 void DoorFlush();

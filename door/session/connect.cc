@@ -104,7 +104,7 @@ bool DoorConnected() { return Connected; }
 bool CallerGone() { return Gone; }
 
 // What is waiting for the caller is given up.
-void DropRemoteOutput() {
+static void DropRemoteOutput() {
   if (!RemoteBuffer.empty() && Caller) Caller->DiscardOutput();
   RemoteBuffer.clear();
 }

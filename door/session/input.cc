@@ -86,6 +86,16 @@ Deadline Nearest(Deadline a, Deadline b) {
   return *a < *b ? a : b;
 }
 
+// A wait's ending for the time limit or the keyboard's inactivity, when either has
+// come; otherwise the nearer of the two deadlines.
+Deadline EndAtLimits(int64_t now) {
+  const Deadline limit = TimeLimitDeadline();
+  if (limit && now >= *limit) TimeLimitEnding();
+  const Deadline idle = InactivityDeadline();
+  if (idle && now >= *idle) ForcedEnding("Keyboard Timeout!", 1);
+  return Nearest(limit, idle);
+}
+
 struct WaitedKey {
   KeyEvent Event;
   bool FromLocal = false;
@@ -156,13 +166,7 @@ WaitedKey WaitForKey(bool limits) {
     if (TerminationSignalled()) SignalledDuringWait();
 
     Deadline deadline = Nearest(remote ? remoteEsc : std::nullopt, localEsc);
-    if (limits) {
-      const Deadline limit = TimeLimitDeadline();
-      if (limit && now >= *limit) TimeLimitEnding();
-      const Deadline idle = InactivityDeadline();
-      if (idle && now >= *idle) ForcedEnding("Keyboard Timeout!", 1);
-      deadline = Nearest(deadline, Nearest(limit, idle));
-    }
+    if (limits) deadline = Nearest(deadline, EndAtLimits(now));
     Link* link = remote ? CallerLink() : nullptr;
     if (link && link->WatchesCarrier()) deadline = Nearest(deadline, now + kCarrierWatchMs);
     if (!link && keyboard < 0 && !deadline) {
@@ -270,12 +274,7 @@ FlushResult WaitForOutputSpace(bool limits, int& error) {
     const Deadline stuck = OutputStuckDeadline();
     const Deadline limit = TimeLimitDeadline();
     Deadline deadline = Nearest(stuck, limit);
-    if (limits) {
-      if (limit && now >= *limit) TimeLimitEnding();
-      const Deadline idle = InactivityDeadline();
-      if (idle && now >= *idle) ForcedEnding("Keyboard Timeout!", 1);
-      deadline = Nearest(deadline, idle);
-    }
+    if (limits) deadline = Nearest(deadline, EndAtLimits(now));
     // A caller who takes nothing for so long is gone. Without limits (the exit
     // chain's last flush) the player's time still bounds the wait, so a caller who
     // takes a byte now and then cannot hold the node either.
@@ -411,8 +410,6 @@ void ForcedEnding(const std::string& message, int seconds, const std::string& de
   PauseForEnding(seconds);
   DoorExit(0);
 }
-
-void DoorFatal(const std::string& message, int seconds) { ForcedEnding(message, seconds); }
 
 void DoorFatal(const std::string& message, int seconds, const std::string& detail, bool logged) {
   ForcedEnding(message, seconds, detail, logged);
