@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "adventure/adventure.h"
+#include "core/usage.h"
 #include "data/records.h"
 #include "door/door.h"
 #include "editor/editor.h"
@@ -95,7 +96,7 @@ void DoorOpen() {
 }
 
 void Main() {
-  DoorSetProgramInfo("1.7", "Gloomry IGM");
+  DoorSetProgramInfo(GlmrVersion(), "Gloomry IGM");
   // Named first, so that a failed sysop run or opening of the door is logged too.
   DoorLogFile = "GLMR.LOG";
   ScanCommandWords();

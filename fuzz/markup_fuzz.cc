@@ -32,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   OutputPortsInUse() = OutputPorts{NoBytes, No, NoBytes, Yes, No, Nothing, EnterKey};
   DoorCharHook = TranslateColourChar;
+  // Both forms of the colour-code hook: byte by byte, and a text at a time as a visit has it.
+  DoorTextHook = size % 2 == 0 ? TextHook{TranslateColourChar, TranslateColourText} : TextHook{};
   PendingBacktick = 0;
   ResetRendererForTest();
   if (DoorPlainText(text).size() > 255) __builtin_trap();

@@ -105,13 +105,13 @@ void PrintWarnings(const MansionData& data) {
     std::fprintf(stderr, "glmr-mansion: warning: %s\n", warning.c_str());
 }
 
-size_t NamedRooms(const MansionData& data) {
+size_t CountNamedRooms(const MansionData& data) {
   size_t n = 0;
   for (const auto& entry : data.Rooms) n += !entry.second.Name.empty();
   return n;
 }
 
-size_t NamedGhosts(const MansionData& data) {
+size_t CountNamedGhosts(const MansionData& data) {
   size_t n = 0;
   for (const auto& entry : data.Ghosts) n += !entry.second.Name.empty();
   return n;
@@ -153,8 +153,11 @@ bool LoadFiles(const std::string& dir, MansionData& data, bool roomsOnly = false
   return true;
 }
 
-bool WriteStdout(const std::string& bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+// Writes bytes to standard output: done, or the failure that stopped it.
+int PrintOut(const std::string& bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0)
+    return kDone;
+  return Failure(std::string("standard output: ") + std::strerror(errno));
 }
 
 int Export(const std::vector<std::string>& args) {
@@ -169,13 +172,10 @@ int Export(const std::vector<std::string>& args) {
   if (!ParseMansionText(text, check, error))
     std::fprintf(stderr, "glmr-mansion: warning: line %d: %s; import refuses this until it is changed\n",
                  error.Line, error.Message.c_str());
-  if (args.size() == 1 || args[1] == "-") {
-    if (!WriteStdout(text)) return Failure(std::string("standard output: ") + std::strerror(errno));
-    return kDone;
-  }
+  if (args.size() == 1 || args[1] == "-") return PrintOut(text);
   WriteFileAtomic(args[1], text);
-  std::fprintf(stderr, "Wrote %s: %zu rooms and %zu ghosts with a name.\n", args[1].c_str(), NamedRooms(data),
-               NamedGhosts(data));
+  std::fprintf(stderr, "Wrote %s: %zu rooms and %zu ghosts with a name.\n", args[1].c_str(), CountNamedRooms(data),
+               CountNamedGhosts(data));
   return kDone;
 }
 
@@ -190,8 +190,8 @@ int Import(const std::vector<std::string>& args) {
   WriteFileAtomic(roomPath, EncodeRoomFile(data));
   WriteFileAtomic(ghostPath, EncodeGhostFile(data));
   std::printf("Wrote %s (%d rooms, %zu named) and %s (%d ghosts, %zu named).\n", roomPath.c_str(),
-              std::max(data.RoomSlots, MinRoomSlots), NamedRooms(data), ghostPath.c_str(),
-              std::max(data.GhostSlots, MinGhostSlots), NamedGhosts(data));
+              std::max(data.RoomSlots, MinRoomSlots), CountNamedRooms(data), ghostPath.c_str(),
+              std::max(data.GhostSlots, MinGhostSlots), CountNamedGhosts(data));
   return kDone;
 }
 
@@ -201,7 +201,7 @@ int Check(const std::vector<std::string>& args) {
   if (!LoadText(args[0], data)) return kFailed;
   PrintWarnings(data);
   std::printf("%s: %zu rooms and %zu ghosts with a name; import would write %d and %d record slots.\n",
-              args[0].c_str(), NamedRooms(data), NamedGhosts(data), std::max(data.RoomSlots, MinRoomSlots),
+              args[0].c_str(), CountNamedRooms(data), CountNamedGhosts(data), std::max(data.RoomSlots, MinRoomSlots),
               std::max(data.GhostSlots, MinGhostSlots));
   return kDone;
 }
@@ -231,10 +231,7 @@ int Map(const std::vector<std::string>& args) {
   MansionData data;
   if (!LoadFiles(plain[0], data, true)) return kFailed;
   const std::string dot = MansionDot(data);
-  if (svgFile.empty()) {
-    if (!WriteStdout(dot)) return Failure(std::string("standard output: ") + std::strerror(errno));
-    return kDone;
-  }
+  if (svgFile.empty()) return PrintOut(dot);
   std::string svg, reason;
   switch (RenderSvg(dot, svg, reason)) {
     case DotResult::NotInstalled:
@@ -390,9 +387,7 @@ int News(const std::vector<std::string>& args) {
   if (args.size() != 1) return Usage("news takes FILE");
   std::string bytes, reason;
   if (!ReadWhole(args[0], bytes, reason)) return Failure(reason);
-  if (!WriteStdout(RenderNews(bytes, isatty(STDOUT_FILENO) == 1)))
-    return Failure(std::string("standard output: ") + std::strerror(errno));
-  return kDone;
+  return PrintOut(RenderNews(bytes, isatty(STDOUT_FILENO) == 1));
 }
 
 int SamplePlayer(const std::vector<std::string>& args) {
