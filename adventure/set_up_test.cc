@@ -105,6 +105,16 @@ const OutputPorts kQuietPorts{
     [] { return true; },     [] {},               []() -> uint8_t { return 13; },
 };
 
+// The quiet ports for a scope, given back also when an assertion leaves it early.
+struct QuietOutput {
+  const OutputPorts Saved = OutputPortsInUse();
+  QuietOutput() { OutputPortsInUse() = kQuietPorts; }
+  ~QuietOutput() {
+    OutputPortsInUse() = Saved;
+    ResetRendererForTest();
+  }
+};
+
 }  // namespace
 
 TEST_F(SetUpFiles, NamesAreReadForEveryWholeRecord) {
@@ -124,19 +134,18 @@ TEST_F(SetUpFiles, DrawsKeepTheOddsAndLoadTheKeptRecords) {
   // into the target buffers, and each is kept about half of the time.
   WriteGhosts(1002, {5, 1000});
   WriteRooms(501, {1, 250});
-  const OutputPorts saved = OutputPortsInUse();
-  OutputPortsInUse() = kQuietPorts;
   std::map<std::string, int> ghosts;
   std::map<int, int> rooms;
   constexpr int kRuns = 400;
-  for (int i = 0; i < kRuns; ++i) {
-    ASSERT_TRUE(SetUpMansion());
-    ++ghosts[TargetGhost.Name];
-    ++rooms[GhostRoom];
-    EXPECT_EQ(TargetRoom.Name, "Room " + std::to_string(GhostRoom));
+  {
+    QuietOutput quiet;
+    for (int i = 0; i < kRuns; ++i) {
+      ASSERT_TRUE(SetUpMansion());
+      ++ghosts[TargetGhost.Name];
+      ++rooms[GhostRoom];
+      EXPECT_EQ(TargetRoom.Name, "Room " + std::to_string(GhostRoom));
+    }
   }
-  OutputPortsInUse() = saved;
-  ResetRendererForTest();
   ASSERT_EQ(ghosts.size(), 2u);
   ASSERT_EQ(rooms.size(), 2u);
   // Binomial(400, 1/2): outside 140..260 once in about 10^9 runs.

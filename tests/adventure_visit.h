@@ -90,7 +90,6 @@ class Visit {
 
   HostFixture& Fx() { return fx_; }
   PtySession& S() { return *session_; }
-  Link LinkKind() const { return link_; }
 
   void WriteDropFile() {
     fx_.WriteInfo(1, {std::to_string(kRecord), "3", "RIP NO", "FAIRY NO", "30", "Joe", "JOE",

@@ -23,6 +23,7 @@
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/tcp_pair.h"
+#include "tests/support/without_root.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ Outcome RunWithoutTerminal(const Start& start) {
       _exit(126);
     if (start.Fd3 >= 0 && dup2(start.Fd3, 3) < 0) _exit(126);
     syscall(SYS_close_range, start.Fd3 >= 0 ? 4u : 3u, ~0u, 0u);
-    if (start.Unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-      _exit(125);
+    if (start.Unprivileged && !LeaveRoot()) _exit(125);
     if (chdir(start.Directory.c_str()) != 0) _exit(126);
     for (const auto& [name, value] : start.Environment) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;

@@ -40,7 +40,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds kWait{10000};
 
 // What a telnet client gets first: WILL ECHO, WILL SUPPRESS-GO-AHEAD.
-const std::string kTelnetOffers = "\xff\xfb\x01\xff\xfb\x03";
 
 enum class Via { Stdio, Serial, Socket };
 
@@ -75,12 +74,12 @@ class ProbeRun {
       options.Argv.push_back(std::string("/D") + name);
       caller_ = std::make_unique<CallerEnd>(master, slave);
     } else if (via == Via::Socket) {
-      int sv[2];
-      if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
-      options.InheritFds = {{sv[1], 3}};
+      int door = -1, caller = -1;
+      if (!SocketPairConnection(door, caller)) return;
+      options.InheritFds = {{door, 3}};
       options.Argv.push_back("/H3");
-      child_end_ = sv[1];
-      caller_ = std::make_unique<CallerEnd>(sv[0]);
+      child_end_ = door;
+      caller_ = std::make_unique<CallerEnd>(caller);
     }
     for (std::string& a : args) options.Argv.push_back(std::move(a));
     pty_ = std::make_unique<PtySession>(options);

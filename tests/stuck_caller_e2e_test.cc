@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/adventure_visit.h"
+#include "tests/support/connection.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/tcp_pair.h"
@@ -84,8 +85,6 @@ class CallerLine {
   CallerLine& operator=(const CallerLine&) = delete;
 
   bool Ok() const { return ok_; }
-  Via Kind() const { return via_; }
-  bool HasLocalKeyboard() const { return via_ == Via::Socket || via_ == Via::Serial; }
 
   // Puts the program's ends of the line into options and args.
   void Give(PtyOptions& options, std::vector<std::string>& args) const {
@@ -416,7 +415,7 @@ TEST_P(StuckProbeTest, KeysTypedMeanwhileKeepTheirOrderAndNoOutputIsLost) {
   ASSERT_TRUE(StuckProbe(line, "ab\x1b[Ac")) << EscapeBytes(line.Bytes());
   line.ResumeReading();
   // A telnet client is sent WILL ECHO and WILL SUPPRESS-GO-AHEAD first.
-  std::string expected = GetParam() == Via::Socket ? "\xff\xfb\x01\xff\xfb\x03" : "";
+  std::string expected = GetParam() == Via::Socket ? kTelnetOffers : "";
   expected += "\x1b[2J\x1b[HReady\r\nK120\r\n";
   for (int i = 0; i < kStuckScreens; ++i) expected += ProbeScreen();
   expected += "K97\r\nK98\r\nK0\r\nK72\r\nK99\r\n";

@@ -27,8 +27,6 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kWait{10000};
 
-const std::string kOffers = "\xff\xfb\x01\xff\xfb\x03";  // WILL ECHO, WILL SUPPRESS-GO-AHEAD
-
 // A telnet client's end of the connection. What the door sends is taken apart into
 // telnet commands and data (by the protocol, independently of the door's code) as it
 // arrives; the data goes to a terminal screen.
@@ -195,14 +193,14 @@ TEST_P(NegotiationTest, OffersThenAnswersByTheRules) {
   ASSERT_TRUE(door && door->Started());
   ASSERT_TRUE(client->WaitForData("Ready\r\n")) << EscapeBytes(client->Raw());
   // The offers come first, before any data.
-  EXPECT_EQ(EscapeBytes(client->Raw().substr(0, kOffers.size())), EscapeBytes(kOffers));
+  EXPECT_EQ(EscapeBytes(client->Raw().substr(0, kTelnetOffers.size())), EscapeBytes(kTelnetOffers));
   ASSERT_TRUE(client->Send(c.ClientSends + "a"));
   ASSERT_TRUE(client->WaitForData("K97\r\n"));
   // The same requests again: whatever was answered is in force now, or refused already.
   ASSERT_TRUE(client->Send(c.ClientSends + "b"));
   ASSERT_TRUE(client->WaitForData("K98\r\n"));
   EXPECT_EQ(door->WaitExit(kWait), 0);
-  EXPECT_EQ(EscapeBytes(client->Commands()), EscapeBytes(kOffers + c.Answers));
+  EXPECT_EQ(EscapeBytes(client->Commands()), EscapeBytes(kTelnetOffers + c.Answers));
   EXPECT_EQ(EscapeBytes(client->Data()), EscapeBytes("\x1b[2J\x1b[HReady\r\nK97\r\nK98\r\n"));
 }
 
@@ -287,7 +285,7 @@ TEST_P(TelnetVisitTest, PlaysToTheGhostAndHandsTheRecordBack) {
     }
     return client->Send(keys);
   };
-  ASSERT_TRUE(client->WaitForRaw(kOffers.size()));
+  ASSERT_TRUE(client->WaitForRaw(kTelnetOffers.size()));
   ASSERT_TRUE(client->Send(kDoEcho + kDoSga));  // as netkit telnet answers
   ASSERT_TRUE(keyAt("Enter your choice, Joe: [R]", "E"));
   ASSERT_TRUE(keyAt("Enter your choice, Joe: [F]", "F"));
@@ -313,7 +311,7 @@ TEST_P(TelnetVisitTest, PlaysToTheGhostAndHandsTheRecordBack) {
   ASSERT_TRUE(keyAfter(mark, "<PAUSE>", " "));
   EXPECT_EQ(door->WaitExit(15s), 0);
   // The offers were all the negotiation there was; the rest was data.
-  EXPECT_EQ(EscapeBytes(client->Commands()), EscapeBytes(kOffers));
+  EXPECT_EQ(EscapeBytes(client->Commands()), EscapeBytes(kTelnetOffers));
   v.ExpectRecord({{kGiftValue1, 1250}});
   v.ExpectDropFile();
   v.ExpectNews({kVictoryNews});
