@@ -448,6 +448,7 @@ const Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  DoorInstallKit();
   if (argc < 2) {
     std::fputs(kUsage, stderr);
     return kUsageError;

@@ -25,10 +25,6 @@
 
 namespace {
 
-// Set while a run-time error is being reported, so a failing door-log write
-// cannot start a second one.
-bool QuietFailures = false;
-
 [[noreturn]] void FailErrno(const char* operation, const std::string& path) {
   FileOperationFailed(operation, path);
 }
@@ -234,31 +230,23 @@ void SplitLines(const std::string& text, Fn&& fn) {
 }  // namespace
 
 FilePorts& FilePortsInUse() {
-  static FilePorts ports{
-      [](const std::string& text) {
-        const std::string line = text + "\n";
-        (void)!write(2, line.data(), line.size());
-      },
-      [](const std::string&) {}};
+  static FilePorts ports{[](const std::string&) {}};
   return ports;
 }
 
 void RunError(int code, const std::string& detail) {
-  if (QuietFailures) DoorExit(code);
   char text[32];
   std::snprintf(text, sizeof text, "Runtime error %03d", code);
-  FilePortsInUse().ShowError(text);
-  const std::string report = std::string(text) + " (" + detail + ")";
-  DoorReportFailure(report);
-  QuietFailures = true;
-  DoorLogLine(report);
-  QuietFailures = false;
-  DoorExit(code);
+  DoorExitFailed(code, text, std::string(text) + " (" + detail + ")");
+}
+
+void RunErrorFor(const FileFailure& failure) {
+  RunError(DosErrorFromErrno(failure.Error),
+           failure.Operation + " " + failure.Path + ": " + std::strerror(failure.Error));
 }
 
 void FileOperationFailed(const std::string& operation, const std::string& path) {
-  const int err = errno;
-  RunError(DosErrorFromErrno(err), operation + " " + path + ": " + std::strerror(err));
+  RunErrorFor(FileFailure{operation, path, errno});
 }
 
 std::string WhyNoFile(const std::string& path) {
@@ -341,16 +329,19 @@ bool FileExists(const std::string& path) {
 }
 
 void AppendLine(const std::string& path, const std::string& line, bool deleteFirst) {
-  if (path.empty()) return;
+  if (const std::optional<FileFailure> failed = TryAppendLine(path, line, deleteFirst))
+    RunErrorFor(*failed);
+}
+
+std::optional<FileFailure> TryAppendLine(const std::string& path, const std::string& line,
+                                         bool deleteFirst) {
+  if (path.empty()) return std::nullopt;
   int fd = -1;
   std::string target = path;  // where a missing file is made
   if (deleteFirst) {
     // The file as found is replaced under its own name.
     const int r = OnNameOrVariant(path, [](const char* name) { return unlink(name); }, &target);
-    if (r != 0 && errno != ENOENT) {
-      if (QuietFailures) return;
-      FailErrno("delete", target);
-    }
+    if (r != 0 && errno != ENOENT) return FileFailure{"delete", target, errno};
   } else {
     fd = OpenExisting(path, O_WRONLY | O_APPEND);
   }
@@ -359,19 +350,15 @@ void AppendLine(const std::string& path, const std::string& line, bool deleteFir
       fd = open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
   }
-  if (fd < 0) {
-    if (QuietFailures) return;
-    FailErrno("open", target);
-  }
+  if (fd < 0) return FileFailure{"open", target, errno};
   const std::string data = line + "\r\n";
   if (!WriteAll(fd, data.data(), data.size())) {
-    int saved = errno;
+    const int saved = errno;
     close(fd);
-    if (QuietFailures) return;
-    errno = saved;
-    FailErrno("write", target);
+    return FileFailure{"write", target, saved};
   }
-  if (close(fd) != 0 && errno != EINTR && !QuietFailures) FailErrno("close", target);
+  if (close(fd) != 0 && errno != EINTR) return FileFailure{"close", target, errno};
+  return std::nullopt;
 }
 
 void ScanLines(const std::string& path, LineSink& sink) {

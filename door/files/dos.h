@@ -1,10 +1,12 @@
 // File and directory services with the platform's error numbers. Every failure
 // of an open, read, write, seek, close or delete ends the program through
-// RunError, which runs the exit chain; callers never see a failed operation.
+// RunError, which runs the exit chain; callers never see a failed operation
+// (unless a call says it gives the failure back).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,15 +19,23 @@
 // The run-time error of operation on path that failed with errno.
 [[noreturn]] void FileOperationFailed(const std::string& operation, const std::string& path);
 
+// A file operation that failed: what was done, to which file, and errno's value.
+struct FileFailure {
+  std::string Operation;
+  std::string Path;
+  int Error = 0;
+};
+
+// The run-time error of a failed operation.
+[[noreturn]] void RunErrorFor(const FileFailure& failure);
+
 // Why FileExists is false for path: the system's reason, or what is there instead.
 std::string WhyNoFile(const std::string& path);
 
-// What the file layer reaches above itself, put in place by the kit before main
-// runs (tests may put fakes here): ShowError shows a run-time error's text before
-// it is logged; WriteLine writes one of CopyFileTo's lines. Until then the text
-// goes to standard error and the lines nowhere.
+// What the file layer reaches above itself, put in place by DoorInstallKit (tests
+// may put fakes here). Until then the lines go nowhere.
 struct FilePorts {
-  void (*ShowError)(const std::string& text);
+  // Writes one of CopyFileTo's lines on the screen, which lies above the files.
   void (*WriteLine)(const std::string& text);
 };
 FilePorts& FilePortsInUse();
@@ -49,6 +59,10 @@ bool FileExists(const std::string& path);
 // Nothing for an empty name. deleteFirst removes the file before writing. The
 // line and CR LF go out in one write on a file opened for appending.
 void AppendLine(const std::string& path, const std::string& line, bool deleteFirst);
+
+// AppendLine that gives its failure back instead of ending the run.
+std::optional<FileFailure> TryAppendLine(const std::string& path, const std::string& line,
+                                         bool deleteFirst);
 
 // Takes the lines of a text file one at a time; false from Line stops the reading.
 class LineSink {
