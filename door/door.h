@@ -14,6 +14,7 @@
 #include "door/screen/cp437.h"
 #include "door/screen/output.h"
 #include "door/session/caller.h"
+#include "door/session/keys.h"
 
 // ---------------------------------------------------------------------------
 // Settings kept by the kit (filled by the switches and the drop-file reader).

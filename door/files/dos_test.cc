@@ -17,28 +17,17 @@
 #include "door/files/dos.h"
 #include "door/screen/io.h"
 #include "door/screen/screen_model.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/without_root.h"
 
 namespace {
 
 class DosTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/glmr-dos-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ + name, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir_ + name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  std::string dir_;
+  void Write(const std::string& name, const std::string& bytes) { scratch_.Write(name, bytes); }
+  std::string Read(const std::string& name) { return scratch_.Read(name); }
+  ScratchDir scratch_{"glmr-dos"};
+  std::string dir_ = scratch_.Path() + "/";
 };
 
 }  // namespace
