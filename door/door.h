@@ -11,6 +11,7 @@
 #include "door/base/ending.h"
 #include "door/base/helpers.h"
 #include "door/files/dos.h"
+#include "door/files/text_files.h"
 #include "door/screen/cp437.h"
 #include "door/screen/output.h"
 #include "door/session/caller.h"

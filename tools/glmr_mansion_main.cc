@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -82,17 +80,17 @@ bool ReadWhole(const std::string& path, std::string& bytes, std::string& reason)
     reason = path + ": is a directory";
     return false;
   }
-  std::ifstream in(resolved, std::ios::binary);
-  if (!in) {
-    reason = path + ": " + std::strerror(errno);
-    return false;
+  switch (ReadWholeFileSteps(resolved, bytes)) {
+    case WholeFileRead::Done:
+      return true;
+    case WholeFileRead::NotOpened:
+      reason = path + ": " + std::strerror(errno);
+      return false;
+    case WholeFileRead::Failed:
+      break;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) {
-    reason = path + ": read failed";
-    return false;
-  }
-  return true;
+  reason = path + ": read failed";
+  return false;
 }
 
 bool IsDirectory(const std::string& path) {

@@ -52,10 +52,9 @@ TEST_F(DosTest, TextLinesAcceptCrLfLfAndCtrlZ) {
   EXPECT_EQ(CountLines(dir_ + "EMPTY.TXT"), 1);
   EXPECT_EQ(CountLines(dir_ + "MISSING.TXT"), 0);
   Write("LONG.TXT", std::string(300, 'x') + "\r\nnext");
-  auto lines = ReadTextFile(dir_ + "LONG.TXT", 14);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].size(), 255u);
-  EXPECT_EQ(lines[1], "next");
+  EXPECT_EQ(CountLines(dir_ + "LONG.TXT"), 2);
+  EXPECT_EQ(ReadLineAt(dir_ + "LONG.TXT", 1).size(), 255u);
+  EXPECT_EQ(ReadLineAt(dir_ + "LONG.TXT", 2), "next");
 }
 
 TEST_F(DosTest, ExistingFilesAreFoundWithoutRegardToCase) {
