@@ -17,8 +17,8 @@ struct PlanPlace {
   bool operator==(const PlanPlace&) const = default;
 };
 
-// The floor of the rooms no walk from room 1 reaches: a group of their own.
-constexpr int UnreachableFloor = INT_MIN;
+// The floor of the rooms no walk from room 1 reaches: a group of their own, drawn last.
+constexpr int UnreachableFloor = INT_MAX;
 
 // The places of the rooms drawn (room 1, every named room and every room an exit of
 // a drawn room leads to). A walk from room 1 places each room by the exit that first

@@ -250,19 +250,22 @@ TEST_F(MansionTool, MapGivesTheRoomsAsADotGraph) {
   fs::remove(dir + "/GHOST.DAT");  // the map needs the rooms only
   ToolRun map = Run({"map", dir});
   EXPECT_EQ(map.Status, 0) << map.Err;
-  EXPECT_EQ(map.Out,
-            "digraph mansion {\n  node [shape=box];\n"
-            "  1 [label=\"1: The Hall\"];\n  2 [label=\"2: Attic\"];\n"
-            "  3 [label=\"3: Lost Room\", class=\"unreachable\", style=dashed];\n"
-            "  1 -> 2 [label=\"N\"];\n  1 -> 2 [label=\"U\"];\n  2 -> 1 [label=\"S\"];\n  3 -> 1 [label=\"W\"];\n}\n");
+  // Drawn with the positions kept; the passage one line, the other exits arrows.
+  for (const char* line :
+       {"digraph mansion {\n  layout=neato;\n", "    1 [label=\"1: The Hall\", pos=\"", "    2 [label=\"2: Attic\", pos=\"",
+        "    3 [label=\"3: Lost Room\", class=\"unreachable\", style=dashed, pos=\"", "  1 -> 2 [label=\"N/S\", dir=both,",
+        "  1 -> 2 [label=\"U\", pos=\"e,", "  3 -> 1 [label=\"W\", pos=\"e,", "  subgraph cluster_unreachable {\n"})
+    EXPECT_NE(map.Out.find(line), std::string::npos) << line << "\n" << map.Out;
+  EXPECT_EQ(map.Out.find(" -> 1 [label=\"S\""), std::string::npos) << "the way back is on the passage's line";
 
   // The starter mansion: every room and exit, none unreachable.
   const std::string starter = Dir("starter");
   ASSERT_EQ(Run({"import", StarterPath(), starter}).Status, 0);
   ToolRun whole = Run({"map", starter});
   EXPECT_EQ(whole.Status, 0);
-  for (const char* line : {"  1 [label=\"1: The Entrance Hall\"];\n", "  8 [label=\"8: The Cellar Stairs\"];\n",
-                           "  1 -> 2 [label=\"N\"];\n", "  7 -> 8 [label=\"D\"];\n", "  6 -> 12 [label=\"D\"];\n"})
+  for (const char* line : {"    1 [label=\"1: The Entrance Hall\", pos=", "    8 [label=\"8: The Cellar Stairs\", pos=",
+                           "  1 -> 2 [label=\"N/S\", dir=both", "  7 -> 8 [label=\"D/U\", dir=both",
+                           "  6 -> 12 [label=\"D/U\", dir=both"})
     EXPECT_NE(whole.Out.find(line), std::string::npos) << line;
   EXPECT_EQ(whole.Out.find("unreachable"), std::string::npos);
 

@@ -40,8 +40,9 @@ const char kUsage[] =
     "                             Graphviz graph (DOT) on standard output; with --svg,\n"
     "                             drawn as SVG into FILE by Graphviz's dot program;\n"
     "                             rooms that no walk from room 1 reaches are dashed\n"
-    "  show DIR ROOM              the screen of room ROOM of DIR as a caller who walks\n"
-    "                             in sees it, the exit prompt with a sample name: in\n"
+    "  show DIR ROOM [--name NAME]\n"
+    "                             the screen of room ROOM of DIR as a caller who walks\n"
+    "                             in sees it, the exit prompt with NAME (or Sysop): in\n"
     "                             colour on a terminal, else plain text\n"
     "  ghost DIR N                the encounter screen of ghost N of DIR, what its gift\n"
     "                             does and where it may appear (shown as show does)\n"
@@ -283,8 +284,11 @@ int ShowScreens(const std::string& markup) {
   return PrintOut(text);
 }
 
-int Show(const std::vector<std::string>& args) {
-  if (args.size() != 2) return Usage("show takes DIR and a room number ROOM");
+int Show(const std::vector<std::string>& all) {
+  std::vector<std::string> args;
+  std::string name = SampleCallerName;
+  if (!SplitOption(all, "--name", "--name needs the NAME the prompt shows", args, name)) return kUsageError;
+  if (args.size() != 2) return Usage("show takes DIR, a room number ROOM and an optional --name NAME");
   int n = 0;
   if (!ParseRoomNumber(args[1], MaxSlots - 1, n))
     return Usage("'" + args[1] + "' is no room number (1 to " + std::to_string(MaxSlots - 1) + ")");
@@ -293,6 +297,7 @@ int Show(const std::vector<std::string>& args) {
   if (n >= data.RoomSlots) return Failure(Join(args[0], RoomFileName) + ": no room " + std::to_string(n) +
                                           " (the file holds rooms 1 to " + std::to_string(data.RoomSlots - 1) + ")");
   StartScreens(true);
+  DoorSetUserName(name);
   return ShowScreens(RenderRoomScreen(data.Rooms[n]));
 }
 
