@@ -1,5 +1,6 @@
 // glmr-mansion: the sysop's tool beside the module. It moves a mansion between
-// its data files and the text form, and shows what a visit did to a player.
+// its data files and the text form, draws its plan, shows its rooms and ghosts as
+// callers see them, and shows what a visit did to a player.
 
 #include <sys/stat.h>
 #include <unistd.h>
