@@ -231,7 +231,8 @@ std::string MansionDot(const MansionData& data, bool roomLinks) {
       "  edge [fontname=\"Helvetica\", fontsize=10, arrowsize=0.7];\n";
   // The frames first, so that they lie behind the rooms.
   for (const auto& [floor, box] : floors) {
-    const double width = (box.MaxX - box.MinX + 1) * kCellWidth - 10;
+    // Wider than its cells: the lines in the gap right of the last column stay inside.
+    const double width = (box.MaxX - box.MinX + 1) * kCellWidth + 20;
     const double height = (box.MaxY - box.MinY + 1) * kCellHeight + kFloorTitle;
     const double x = box.Left + (box.MaxX - box.MinX + 1) * kCellWidth / 2;
     const double y = box.MinY * kCellHeight + height / 2;
