@@ -70,7 +70,7 @@ TEST_F(DosTest, TextLinesAcceptCrLfLfAndCtrlZ) {
 }
 
 TEST_F(DosTest, ExistingFilesAreFoundWithoutRegardToCase) {
-  Write("info.1", "x");
+  Write("info.1", "x\r\n");
   EXPECT_TRUE(FileExists(dir_ + "INFO.1"));
   EXPECT_EQ(ResolveExisting(dir_ + "INFO.1"), dir_ + "info.1");
   EXPECT_FALSE(FileExists(dir_ + "INFO.2"));
@@ -78,7 +78,7 @@ TEST_F(DosTest, ExistingFilesAreFoundWithoutRegardToCase) {
   mkdir((dir_ + "SUB").c_str(), 0755);
   EXPECT_FALSE(FileExists(dir_ + "SUB"));
   AppendLine(dir_ + "INFO.1", "more", false);
-  EXPECT_EQ(Read("info.1"), "xmore\r\n");
+  EXPECT_EQ(Read("info.1"), "x\r\nmore\r\n");
 }
 
 TEST_F(DosTest, AppendLineCreatesDeletesFirstAndIgnoresAnEmptyName) {
@@ -366,9 +366,9 @@ TEST_F(DosTest, AFileFoundUnderAnotherCaseThatIsGoneIsMadeAgainUnderTheNameAsGiv
   EXPECT_FALSE(FileExists(dir_ + "news.txt") && ResolveExisting(dir_ + "NEWS.TXT") != dir_ + "NEWS.TXT");
   // The name as given wins over another case of it.
   Write("both.txt", "lower");
-  Write("BOTH.TXT", "upper");
+  Write("BOTH.TXT", "upper\r\n");
   AppendLine(dir_ + "BOTH.TXT", "", false);
-  EXPECT_EQ(Read("BOTH.TXT"), "upper\r\n");
+  EXPECT_EQ(Read("BOTH.TXT"), "upper\r\n\r\n");
   EXPECT_EQ(Read("both.txt"), "lower");
 }
 
