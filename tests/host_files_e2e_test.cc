@@ -36,33 +36,6 @@ std::string Crlf(const std::vector<std::string>& lines) {
   return text;
 }
 
-// The lines of CR LF text; a last line without its CR LF is marked.
-std::vector<std::string> SplitCrlf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start) + "<no CR LF>");
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-std::string Escaped(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == 0x1a) out += "^Z";
-    else out += char(c);
-  }
-  return out;
-}
-
 // The fixture's host/ and prog/ moved to directories whose absolute paths have exactly
 // length characters (the old places become links to them, for the fixture's helpers).
 struct DeepDirectories {
@@ -276,17 +249,17 @@ void CheckAppends(const FileEnding& c) {
   std::vector<std::string> list = oldList;
   list.push_back(fx.ProgDir() + "/glmr /TKaxo /N* /P" + fx.HostDir() + "/");
   list.push_back(kName);
-  EXPECT_EQ(Escaped(fx.ReadFile(fx.Host("3RDPARTY.DAT")).value_or("<missing>")), Escaped(Crlf(list)));
+  EXPECT_EQ(fx.ReadFile(fx.Host("3RDPARTY.DAT")).value_or("<missing>"), Crlf(list));
   std::vector<std::string> news = oldNews;
   news.push_back(kInstallNews);
   news.push_back(kSeparator);
-  EXPECT_EQ(Escaped(fx.ReadFile(fx.Host("LOGNOW.TXT")).value_or("<missing>")), Escaped(Crlf(news)));
+  EXPECT_EQ(fx.ReadFile(fx.Host("LOGNOW.TXT")).value_or("<missing>"), Crlf(news));
 
   // The visit list: Joe's name is added, and the visit check then finds his and Amy's.
   fx.WriteInfo(1, LocalDrop("Joe"));
   EXPECT_EQ(TurnBackAtTheGate(VisitOptions(fx.Program(), fx.HostDir()), "Joe"), 0);
-  EXPECT_EQ(Escaped(fx.ReadFile(fx.Prog("GLMR.DAT")).value_or("<missing>")),
-            Escaped(c.Empty ? "Joe\r\n" : "Amy\r\nJoe\r\n"));
+  EXPECT_EQ(fx.ReadFile(fx.Prog("GLMR.DAT")).value_or("<missing>"),
+            c.Empty ? "Joe\r\n" : "Amy\r\nJoe\r\n");
   fx.WriteInfo(1, LocalDrop("Joe"));
   EXPECT_TRUE(RefusedAsAlreadyThere(VisitOptions(fx.Program(), fx.HostDir()))) << "Joe again";
   if (!c.Empty) {
@@ -308,7 +281,7 @@ void CheckAppends(const FileEnding& c) {
     shown.push_back(kShownSeparator);
   }
   EXPECT_EQ(NewsAsShown(fx.Host("LOGNOW.TXT")), shown)
-      << Escaped(fx.ReadFile(fx.Host("LOGNOW.TXT")).value_or(""));
+      << fx.ReadFile(fx.Host("LOGNOW.TXT")).value_or("");
 
   // The door log: a failed visit's line follows the sysop's last line.
   fx.WriteInfo(1, LocalDrop("Ann", 7));
@@ -317,7 +290,7 @@ void CheckAppends(const FileEnding& c) {
     EXPECT_EQ(s.WaitExit(15s), 100) << s.ScreenDump();
   }
   const std::vector<std::string> log = SplitCrlf(fx.ReadFile(fx.Prog("GLMR.LOG")).value_or(""));
-  ASSERT_EQ(log.size(), c.Empty ? 1u : 2u) << Escaped(fx.ReadFile(fx.Prog("GLMR.LOG")).value_or(""));
+  ASSERT_EQ(log.size(), c.Empty ? 1u : 2u) << fx.ReadFile(fx.Prog("GLMR.LOG")).value_or("");
   if (!c.Empty) EXPECT_EQ(log[0], "> 24-Dec 10:00:00 Other line");
   EXPECT_EQ(log.back().rfind("> ", 0), 0u) << log.back();
   EXPECT_NE(log.back().find(" Runtime error 100 ("), std::string::npos) << log.back();
