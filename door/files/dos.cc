@@ -375,9 +375,9 @@ namespace {
 // Where a line added to a text file goes so that its readers see it: the text ends at
 // the first Ctrl-Z (or at the end of the file), and its last line may lack a line end.
 struct TextEnd {
-  off_t At = 0;            // where the text ends
-  bool CtrlZ = false;      // a Ctrl-Z stands there
-  bool AtFileEnd = true;   // nothing follows the Ctrl-Z
+  off_t At = 0;                 // where the text ends
+  bool CtrlZ = false;           // a Ctrl-Z stands there
+  bool AtFileEnd = true;        // nothing follows the Ctrl-Z
   const char* Completion = "";  // what finishes the last line: "", "\n" after a CR, or CR LF
 };
 
