@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -310,4 +311,32 @@ TEST(HostFilesE2e, AppendsKeepLinesWholeHoweverTheFileEnds) {
   }
 }
 
+
+// Eight nodes turn back at the gate at the same moment, the visit list ending in a
+// Ctrl-Z: every name arrives as a line of its own before the end of the text.
+TEST(HostFilesE2e, NodesAppendingAtOnceToAListEndingInCtrlZ) {
+  constexpr int kNodes = 8;
+  HostFixture fx;
+  WriteGame(fx);
+  fx.MakePlayerFile(kNodes);
+  fx.WriteFile(fx.Prog("GLMR.DAT"), "Amy\r\n\x1a");
+  std::vector<std::unique_ptr<PtySession>> nodes;
+  std::vector<std::string> names;
+  for (int node = 1; node <= kNodes; ++node) {
+    names.push_back("Node" + std::string(1, char('a' + node)));
+    fx.WriteInfo(node, LocalDrop(names.back(), node - 1));
+    nodes.push_back(std::make_unique<PtySession>(VisitOptions(fx.Program(), fx.HostDir(), node)));
+  }
+  for (int i = 0; i < kNodes; ++i)
+    ASSERT_TRUE(nodes[i]->WaitFor("Enter your choice, " + names[i] + ": [R]")) << nodes[i]->ScreenDump();
+  for (auto& node : nodes) node->Type("R");
+  for (auto& node : nodes) EXPECT_EQ(node->WaitExit(15s), 0) << node->ScreenDump();
+  const std::string list = fx.ReadFile(fx.Prog("GLMR.DAT")).value_or("");
+  EXPECT_EQ(list.find('\x1a'), std::string::npos) << list;
+  std::vector<std::string> lines = SplitCrlf(list.substr(0, list.find('\x1a')));
+  std::sort(lines.begin(), lines.end());
+  names.push_back("Amy");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(lines, names) << list;
+}
 }  // namespace
