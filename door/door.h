@@ -22,7 +22,7 @@
 
 extern std::string DropFileDir;   // the host's directory, with "/" added; empty = current
 extern int32_t MaxMinutes;        // 1..1440, default 120
-extern std::string DoorLogFile;   // empty until named; at most 79 characters
+extern std::string DoorLogFile;   // empty until named; kept whole
 extern std::string DropFileType;  // the /T value, upper case, at most 20 characters
 
 // ---------------------------------------------------------------------------

@@ -59,7 +59,10 @@ std::string WorkingDirectory() {
 
 std::string ExecutableDirectory(const char* argv0) {
   std::string exe(4096, '\0');
-  ssize_t n = readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+  ssize_t n;
+  // A link that fills the buffer may have been cut: read it again into a larger one.
+  while ((n = readlink("/proc/self/exe", exe.data(), exe.size())) >= ssize_t(exe.size()))
+    exe.resize(exe.size() * 2);
   if (n > 0) {
     exe.resize(size_t(n));
   } else {
@@ -180,7 +183,8 @@ void DoorParseCommandLine() {
 }
 
 // The door log's writer: one line with the day, the time, the program, the node
-// and the user in front.
+// and the user in front. Only that head is made plain text (a user's name may carry
+// colour codes): the message, a report naming files, is kept whole as it is.
 static void KitLogLine(const std::string& message) {
   if (DoorLogFile.empty()) return;
   std::string path = DoorLogFile;
@@ -189,13 +193,13 @@ static void KitLogLine(const std::string& message) {
   time_t now = time(nullptr);
   struct tm t {};
   localtime_r(&now, &t);
-  std::string line = "> " + TwoDigits(StartDay.tm_mday) + "-" + kMonths[StartDay.tm_mon % 12] + " " +
-                     TwoDigits(t.tm_hour) + ":" + TwoDigits(t.tm_min) + ":" + TwoDigits(t.tm_sec) +
-                     " " + ProgramName + " Node " + IntToStr(NodeNumber) + " " + UserName + " " +
-                     message;
+  const std::string head = "> " + TwoDigits(StartDay.tm_mday) + "-" + kMonths[StartDay.tm_mon % 12] + " " +
+                           TwoDigits(t.tm_hour) + ":" + TwoDigits(t.tm_min) + ":" + TwoDigits(t.tm_sec) +
+                           " " + ProgramName + " Node " + IntToStr(NodeNumber) + " " + UserName;
   // A log line that fails while a failure is being reported ends nothing more:
   // that failure's own ending is under way.
-  const std::optional<FileFailure> failed = TryAppendLine(path, DoorPlainText(line), false);
+  const std::optional<FileFailure> failed =
+      TryAppendLine(path, DoorPlainText(head) + " " + message, false);
   if (failed && !ReportingFailure()) RunErrorFor(*failed);
 }
 

@@ -20,7 +20,6 @@ namespace {
 
 constexpr size_t DropLineCount = 14;
 constexpr size_t MaxDropLine = 255;
-constexpr size_t MaxBuiltPath = 79;
 
 bool ContainsYes(const std::string& line) {
   return UpperStr(line).find("YES") != std::string::npos;
@@ -33,12 +32,11 @@ int32_t MinutesToSeconds(int32_t minutes) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-// A host file's path: cut as the host's fixed field allows, then made absolute,
-// because the program changes directory before the files are written back.
+// A host file's path, whole however long the host's directory (a cut one names
+// another file), made absolute because the program changes directory before the
+// files are written back.
 std::string BuildHostPath(const std::string& name) {
-  std::string path = AddBackslash(DropFileDir) + name;
-  if (path.size() > MaxBuiltPath) path.resize(MaxBuiltPath);
-  return AbsolutePath(path);
+  return AbsolutePath(AddBackslash(DropFileDir) + name);
 }
 
 std::string UpperYesNo(bool value) { return UpperStr(YesNoText(value)); }

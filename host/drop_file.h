@@ -9,7 +9,7 @@
 
 // The values of the drop file kept for the run.
 struct DropInfo {
-  std::string DropFilePath;                 // absolute, at most 79 characters as built
+  std::string DropFilePath;                 // absolute, whole as built
   std::string PlayerFilePath = "PLAYER.DAT";
   bool DropFileRead = false;
   uint16_t RecordNumber = 1;

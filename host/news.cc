@@ -8,9 +8,8 @@
 const char* const NewsSeparator = "`.                                `2-`0=`2-`0=`2-`0=`2-";
 
 void WriteNews(const std::string& text, bool separator) {
-  std::string path = AddBackslash(DropFileDir) + "LOGNOW.TXT";
-  if (path.size() > 80) path.resize(80);
-  path = ResolveExisting(path);  // a lower-case lognow.txt is the host's file
+  // Whole however long the host's directory; a lower-case lognow.txt is the host's file.
+  const std::string path = ResolveExisting(AddBackslash(DropFileDir) + "LOGNOW.TXT");
   AppendLine(path, "  " + text, false);
   if (separator) AppendLine(path, NewsSeparator, false);
 }

@@ -465,17 +465,18 @@ TEST_F(EditorE2E, MenuTakesCursorKeysAsTwoCodesAndOnlyItsOwnKeys) {
   Quit();
 }
 
-// Read-only files are shown, but saving a record needs a writable file: the save
-// that ESC makes stops with access denied and leaves the file as it was.
-TEST_F(EditorE2E, ReadOnlyFilesAreShownButNotSaved) {
+// An edit is saved into the file, so the editor opens it for writing at its first
+// load: a read-only file stops it with access denied before the record screen is
+// drawn (nothing typed is lost), and the file stays as it was. Run without root.
+TEST_F(EditorE2E, ReadOnlyFileStopsTheEditorBeforeItsScreen) {
   struct Case {
     const char* Key;
     const char* File;
-    const char* Shown;
+    const char* Screen;
   };
   const Case cases[] = {
-      {"1", "MANSION.DAT", "Room name : Hall"},
-      {"2", "GHOST.DAT", "Ghost Name  : Grey Lady"},
+      {"1", "MANSION.DAT", "Room 1 of"},
+      {"2", "GHOST.DAT", "Ghost 1 of"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File);
@@ -486,10 +487,9 @@ TEST_F(EditorE2E, ReadOnlyFilesAreShownButNotSaved) {
     ASSERT_TRUE(HandTreeToUnprivileged(fx_.Root()));
     Start("C", true);
     Type(c.Key);
-    ASSERT_TRUE(WaitRow(6, c.Shown)) << Dump();
-    Type(kEsc);
     EXPECT_EQ(session_->WaitExit(), 5) << Dump();
     EXPECT_TRUE(session_->Screen().Contains("Runtime error 005")) << Dump();
+    EXPECT_FALSE(session_->Screen().Contains(c.Screen)) << Dump();
     EXPECT_EQ(fx_.ReadFile(fx_.Prog(c.File)).value_or(""), before);
     ASSERT_EQ(chmod(fx_.Prog(c.File).c_str(), 0644), 0);
   }

@@ -27,6 +27,9 @@ void DoorExit(int level) {
 }
 
 void DoorExitFailed(int level, const std::string& text, const std::string& report) {
+  // A failure while one is being reported (a name looked up for the door log in a
+  // directory that cannot be read) ends at once, with the first one's report made.
+  if (Reporting) DoorExit(level);
   Failures.push_back(text);
   DoorReportFailure(report);
   Reporting = true;

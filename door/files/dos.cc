@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,13 @@
 #include "door/base/helpers.h"
 #include "door/files/file_steps.h"
 #include "door/files/text_files.h"
+
+// Built with 64-bit file offsets and times on every target: with 32-bit ones a
+// directory read fails on large directory cookies, and dates pass 2038 wrongly.
+static_assert(sizeof(off_t) == 8, "build with -D_FILE_OFFSET_BITS=64");
+static_assert(sizeof(time_t) == 8, "build with -D_TIME_BITS=64");
+
+DirectoryEntryReader ReadDirectoryEntry = readdir;
 
 namespace {
 
@@ -38,17 +46,41 @@ std::string BasePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Every name of dir (as given, "" meaning the current one) matching pattern
-// without regard to case.
-std::vector<std::string> MatchingNames(const std::string& dir, const std::string& pattern) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return names;
-  while (struct dirent* e = readdir(d)) {
+// Gives each name of dir (as given, "" meaning the current one) but "." and ".." to
+// fn until it gives false. A directory that is not there has no names; one that
+// cannot be opened or read ends the run with the error of that step, since taking
+// it for empty would make a second file beside the one it holds.
+template <typename Fn>
+void ForEachDirectoryName(const std::string& dir, Fn&& fn) {
+  const std::string name = dir.empty() ? "." : dir;
+  DIR* d = opendir(name.c_str());
+  if (!d) {
+    if (errno == ENOENT || errno == ENOTDIR) return;
+    FailErrno("open the directory", name);
+  }
+  for (;;) {
+    errno = 0;
+    const struct dirent* e = ReadDirectoryEntry(d);
+    if (!e) {
+      if (errno == 0) break;
+      const int saved = errno;
+      closedir(d);
+      errno = saved;
+      FailErrno("read the directory", name);
+    }
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    if (fnmatch(pattern.c_str(), e->d_name, FNM_CASEFOLD) == 0) names.emplace_back(e->d_name);
+    if (!fn(e->d_name)) break;
   }
   closedir(d);
+}
+
+// Every name of dir matching pattern without regard to case.
+std::vector<std::string> MatchingNames(const std::string& dir, const std::string& pattern) {
+  std::vector<std::string> names;
+  ForEachDirectoryName(dir, [&](const char* name) {
+    if (fnmatch(pattern.c_str(), name, FNM_CASEFOLD) == 0) names.emplace_back(name);
+    return true;
+  });
   return names;
 }
 
@@ -85,16 +117,14 @@ std::string CaseVariant(const std::string& path) {
   if (known != ScannedNames().end()) return known->second;
   const std::string dir = DirPart(path);
   std::string found;
-  if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
-    while (struct dirent* e = readdir(d)) {
-      if (std::strcmp(e->d_name, base.c_str()) == 0) {
-        found.clear();
-        break;
-      }
-      if (found.empty() && strcasecmp(e->d_name, base.c_str()) == 0) found = e->d_name;
+  ForEachDirectoryName(dir, [&](const char* name) {
+    if (std::strcmp(name, base.c_str()) == 0) {
+      found.clear();
+      return false;
     }
-    closedir(d);
-  }
+    if (found.empty() && strcasecmp(name, base.c_str()) == 0) found = name;
+    return true;
+  });
   std::string variant = found.empty() ? "" : dir + found;
   ScannedNames().emplace(key, variant);
   return variant;
@@ -253,7 +283,7 @@ int DosErrorFromErrno(int err) {
 std::string ResolveExisting(const std::string& path) {
   if (path.empty()) return path;
   struct stat st {};
-  if (lstat(path.c_str(), &st) == 0) return path;
+  if (lstat(path.c_str(), &st) == 0 || errno != ENOENT) return path;
   const std::string variant = CaseVariant(path);
   if (variant.empty()) return path;
   if (lstat(variant.c_str(), &st) != 0) {
@@ -293,6 +323,99 @@ bool FileExists(const std::string& path) {
   return r == 0 && S_ISREG(st.st_mode);
 }
 
+namespace {
+
+// Where a line added to a text file goes so that its readers see it: the text ends at
+// the first Ctrl-Z (or at the end of the file), and its last line may lack a line end.
+struct TextEnd {
+  off_t At = 0;                 // where the text ends
+  bool CtrlZ = false;           // a Ctrl-Z stands there
+  bool AtFileEnd = true;        // nothing follows the Ctrl-Z
+  const char* Completion = "";  // what finishes the last line: "", "\n" after a CR, or CR LF
+};
+
+// Reads the open file from its start to find its TextEnd; false (errno set) when a
+// read fails.
+bool FindTextEnd(int fd, TextEnd& end) {
+  char block[65536];
+  char last = '\n';  // an empty text needs no line end
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = pread(fd, block, sizeof block, at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    if (const void* z = std::memchr(block, 0x1a, size_t(n))) {
+      const size_t before = size_t(static_cast<const char*>(z) - block);
+      if (before > 0) last = block[before - 1];
+      end.At = at + off_t(before);
+      end.CtrlZ = true;
+      struct stat st {};
+      if (fstat(fd, &st) != 0) return false;
+      end.AtFileEnd = st.st_size == end.At + 1;
+      break;
+    }
+    last = block[n - 1];
+    at += n;
+    end.At = at;
+  }
+  end.Completion = last == '\n' ? "" : last == '\r' ? "\n" : "\r\n";
+  return true;
+}
+
+// The bytes of the file from offset on; false (errno set) when a read fails.
+bool ReadFrom(int fd, off_t offset, std::string& bytes) {
+  char block[65536];
+  for (;;) {
+    const ssize_t n = pread(fd, block, sizeof block, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    bytes.append(block, size_t(n));
+    offset += n;
+  }
+}
+
+// Adds line to the open text file in one write: after a last line's missing line
+// end, in place of a Ctrl-Z that ends the file, or in front of a Ctrl-Z that other
+// bytes follow (they stay behind it as they were). Nodes appending at the same time
+// take turns through a lock on the file; a file system without locks appends as it
+// can. False (errno set) on a failure.
+bool AppendTextLine(int fd, const std::string& line) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) {
+    const std::string data = line + "\r\n";  // a device or pipe: nothing to read back
+    return WriteAll(fd, data.data(), data.size());
+  }
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  TextEnd end;
+  if (!FindTextEnd(fd, end)) return false;
+  std::string data = end.Completion + line + "\r\n";
+  if (!end.CtrlZ) return WriteAll(fd, data.data(), data.size());  // opened for appending
+  if (!end.AtFileEnd && !ReadFrom(fd, end.At, data)) return false;
+  // A positioned write: the descriptor no longer appends.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_APPEND) != 0) return false;
+  for (;;) {
+    const ssize_t n = pwrite(fd, data.data(), data.size(), end.At);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (size_t(n) != data.size()) {
+      errno = ENOSPC;
+      return false;
+    }
+    return true;
+  }
+}
+
+}  // namespace
+
 void AppendLine(const std::string& path, const std::string& line, bool deleteFirst) {
   if (const std::optional<FileFailure> failed = TryAppendLine(path, line, deleteFirst))
     RunErrorFor(*failed);
@@ -308,16 +431,15 @@ std::optional<FileFailure> TryAppendLine(const std::string& path, const std::str
     const int r = OnNameOrVariant(path, [](const char* name) { return unlink(name); }, &target);
     if (r != 0 && errno != ENOENT) return FileFailure{"delete", target, errno};
   } else {
-    fd = OpenExisting(path, O_WRONLY | O_APPEND);
+    fd = OpenExisting(path, O_RDWR | O_APPEND);
   }
   if (fd < 0 && (deleteFirst || errno == ENOENT)) {
     do {
-      fd = open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      fd = open(target.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
   }
   if (fd < 0) return FileFailure{"open", target, errno};
-  const std::string data = line + "\r\n";
-  if (!WriteAll(fd, data.data(), data.size())) {
+  if (!AppendTextLine(fd, line)) {
     const int saved = errno;
     close(fd);
     return FileFailure{"write", target, saved};

@@ -4,6 +4,8 @@
 // (unless a call says it gives the failure back).
 #pragma once
 
+#include <dirent.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -40,11 +42,18 @@ struct FilePorts {
 };
 FilePorts& FilePortsInUse();
 
+// How the lookups and masks read a directory's next entry: readdir, unless a test
+// puts a failing reader here. Null with errno 0 at the end, with errno set on failure.
+using DirectoryEntryReader = struct dirent* (*)(DIR*);
+extern DirectoryEntryReader ReadDirectoryEntry;
+
 // The error number of a failed system call's errno.
 int DosErrorFromErrno(int err);
 
 // The path of an existing file, matching the last component without regard to
-// case when the exact name is absent; the path unchanged when nothing matches.
+// case when the exact name is absent; the path unchanged when nothing matches. A
+// directory that cannot be read ends the run (here and wherever a name is looked
+// up or a mask matched) with the run-time error of that read.
 std::string ResolveExisting(const std::string& path);
 
 // The file that a path reaches through symbolic links in its last component: the
@@ -56,8 +65,11 @@ std::string FollowLinks(const std::string& path);
 // A plain file of that name exists (no directory); false for an empty name.
 bool FileExists(const std::string& path);
 
-// Nothing for an empty name. deleteFirst removes the file before writing. The
-// line and CR LF go out in one write on a file opened for appending.
+// Adds line and CR LF as a line of its own that every reader of the file sees:
+// after a CR LF completing a last line without one, in place of a Ctrl-Z that ends
+// the file, or in front of a Ctrl-Z that other bytes follow; every other byte stays.
+// One write per line, nodes taking turns through a lock on the file. Nothing for an
+// empty name; deleteFirst removes the file before writing.
 void AppendLine(const std::string& path, const std::string& line, bool deleteFirst);
 
 // AppendLine that gives its failure back instead of ending the run.

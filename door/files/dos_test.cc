@@ -1,12 +1,16 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -58,7 +62,7 @@ TEST_F(DosTest, TextLinesAcceptCrLfLfAndCtrlZ) {
 }
 
 TEST_F(DosTest, ExistingFilesAreFoundWithoutRegardToCase) {
-  Write("info.1", "x");
+  Write("info.1", "x\r\n");
   EXPECT_TRUE(FileExists(dir_ + "INFO.1"));
   EXPECT_EQ(ResolveExisting(dir_ + "INFO.1"), dir_ + "info.1");
   EXPECT_FALSE(FileExists(dir_ + "INFO.2"));
@@ -66,7 +70,7 @@ TEST_F(DosTest, ExistingFilesAreFoundWithoutRegardToCase) {
   mkdir((dir_ + "SUB").c_str(), 0755);
   EXPECT_FALSE(FileExists(dir_ + "SUB"));
   AppendLine(dir_ + "INFO.1", "more", false);
-  EXPECT_EQ(Read("info.1"), "xmore\r\n");
+  EXPECT_EQ(Read("info.1"), "x\r\nmore\r\n");
 }
 
 TEST_F(DosTest, AppendLineCreatesDeletesFirstAndIgnoresAnEmptyName) {
@@ -354,10 +358,131 @@ TEST_F(DosTest, AFileFoundUnderAnotherCaseThatIsGoneIsMadeAgainUnderTheNameAsGiv
   EXPECT_FALSE(FileExists(dir_ + "news.txt") && ResolveExisting(dir_ + "NEWS.TXT") != dir_ + "NEWS.TXT");
   // The name as given wins over another case of it.
   Write("both.txt", "lower");
-  Write("BOTH.TXT", "upper");
+  Write("BOTH.TXT", "upper\r\n");
   AppendLine(dir_ + "BOTH.TXT", "", false);
-  EXPECT_EQ(Read("BOTH.TXT"), "upper\r\n");
+  EXPECT_EQ(Read("BOTH.TXT"), "upper\r\n\r\n");
   EXPECT_EQ(Read("both.txt"), "lower");
+}
+
+namespace {
+
+// The lines of a file in the fixture's directory, as ScanLines gives them.
+std::vector<std::string> LinesOf(const std::string& dir, const std::string& name) {
+  CollectLines lines;
+  ScanLines(dir + name, lines);
+  return lines.Lines;
+}
+
+// A directory read as on a 32-bit build meeting a 64-bit directory cookie, in place
+// of readdir while the guard lives.
+struct OverflowingDirectoryReads {
+  OverflowingDirectoryReads() {
+    ReadDirectoryEntry = [](DIR*) -> struct dirent* {
+      errno = EOVERFLOW;
+      return nullptr;
+    };
+  }
+  ~OverflowingDirectoryReads() { ReadDirectoryEntry = readdir; }
+};
+
+}  // namespace
+
+TEST_F(DosTest, AppendedLineIsALineOfItsOwnHoweverTheFileEnds) {
+  const std::string block(65536, 'x');  // one read block of the file layer
+  const struct {
+    const char* Name;
+    std::string Before;  // the file as found
+    std::string After;   // after "Zed" is appended
+    std::vector<std::string> Text;  // its lines before the append, as a reader gives them
+  } cases[] = {
+      {"empty", "", "Zed\r\n", {}},
+      {"ordinary", "Amy\r\n", "Amy\r\nZed\r\n", {"Amy"}},
+      {"bare LF", "Amy\n", "Amy\nZed\r\n", {"Amy"}},
+      {"no last line end", "Amy", "Amy\r\nZed\r\n", {"Amy"}},
+      {"a lone CR last", "Amy\r", "Amy\r\nZed\r\n", {"Amy"}},
+      {"Ctrl-Z last", "Amy\r\n\x1a", "Amy\r\nZed\r\n", {"Amy"}},
+      {"Ctrl-Z right after the last line", "Amy\x1a", "Amy\r\nZed\r\n", {"Amy"}},
+      {"only a Ctrl-Z", "\x1a", "Zed\r\n", {}},
+      {"Ctrl-Z padding", "Amy\r\n\x1a\x1a\x1a", "Amy\r\nZed\r\n\x1a\x1a\x1a", {"Amy"}},
+      {"bytes after the Ctrl-Z", "Amy\r\n\x1aold\r\n", "Amy\r\nZed\r\n\x1aold\r\n", {"Amy"}},
+      {"a Ctrl-Z inside", "Amy\x1a" "Bob\x1a", "Amy\r\nZed\r\n\x1a" "Bob\x1a", {"Amy"}},
+      {"Ctrl-Z after a full block", block + "\x1a", block + "\r\nZed\r\n", {block.substr(0, 255)}},
+      {"no line end after a full block", block, block + "\r\nZed\r\n", {block.substr(0, 255)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Write("GLMR.DAT", c.Before);
+    AppendLine(dir_ + "GLMR.DAT", "Zed", false);
+    EXPECT_EQ(Read("GLMR.DAT"), c.After);
+    std::vector<std::string> expected = c.Text;
+    expected.push_back("Zed");
+    EXPECT_EQ(LinesOf(dir_, "GLMR.DAT"), expected);
+    EXPECT_TRUE(TextFileHasLine(dir_ + "GLMR.DAT", "ZED"));
+    // A second line follows the first.
+    AppendLine(dir_ + "GLMR.DAT", "Ann", false);
+    expected.push_back("Ann");
+    EXPECT_EQ(LinesOf(dir_, "GLMR.DAT"), expected);
+    EXPECT_TRUE(TextFileHasLine(dir_ + "GLMR.DAT", "ANN"));
+  }
+}
+
+// Nodes append at the same time to a file whose text ends in a Ctrl-Z: every line of
+// every node arrives whole and before the end of the text, none twice.
+TEST_F(DosTest, ManyNodesAppendAtOnceToAFileEndingInCtrlZ) {
+  Write("LOGNOW.TXT", "head\r\n\x1a");
+  constexpr int kNodes = 8, kLines = 40;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> nodes;
+  for (int node = 0; node < kNodes; ++node) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(go[1]);
+      char byte;
+      (void)!read(go[0], &byte, 1);  // all start together when the pipe closes
+      for (int i = 0; i < kLines; ++i)
+        AppendLine(dir_ + "LOGNOW.TXT", "node " + std::to_string(node) + " item " + std::to_string(i), false);
+      _exit(0);
+    }
+    nodes.push_back(pid);
+  }
+  close(go[0]);
+  close(go[1]);
+  for (pid_t pid : nodes) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::vector<std::string> lines = LinesOf(dir_, "LOGNOW.TXT");
+  ASSERT_EQ(lines.size(), size_t(1 + kNodes * kLines)) << Read("LOGNOW.TXT");
+  EXPECT_EQ(lines[0], "head");
+  std::set<std::string> want;
+  for (int node = 0; node < kNodes; ++node)
+    for (int i = 0; i < kLines; ++i) want.insert("node " + std::to_string(node) + " item " + std::to_string(i));
+  EXPECT_EQ(std::set<std::string>(lines.begin() + 1, lines.end()), want);
+  EXPECT_EQ(Read("LOGNOW.TXT").find('\x1a'), std::string::npos);
+}
+
+// The host's lognow.txt is there under another case; with the directory unreadable
+// each lookup that would scan for it stops with the read's error, and no second
+// LOGNOW.TXT is made beside it.
+TEST_F(DosTest, AFailedDirectoryReadStopsTheLookupInsteadOfMakingASecondFile) {
+  Write("lognow.txt", "old\r\n");
+  const std::string news = dir_ + "LOGNOW.TXT";
+  const int code = DosErrorFromErrno(EOVERFLOW);
+  char number[8];
+  std::snprintf(number, sizeof number, "%03d", code);
+  const std::string text = std::string("Runtime error ") + number + ".*read the directory " + dir_;
+  {
+    OverflowingDirectoryReads failing;
+    EXPECT_EXIT(AppendLine(news, "new", false), ::testing::ExitedWithCode(code), text);
+    EXPECT_EXIT(FileExists(news), ::testing::ExitedWithCode(code), text);
+    EXPECT_EXIT(ResolveExisting(news), ::testing::ExitedWithCode(code), text);
+    EXPECT_EXIT(DeleteFiles(dir_ + "*.TXT"), ::testing::ExitedWithCode(code), text);
+  }
+  EXPECT_FALSE(std::ifstream(news).good()) << "a second file was made";
+  EXPECT_EQ(ResolveExisting(news), dir_ + "lognow.txt");
 }
 
 namespace {

@@ -105,6 +105,21 @@ GhostSpec DecodeGhost(std::string_view record) {
   return ghost;
 }
 
+std::vector<std::string> SplitCrlf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start) + "<no CR LF>");
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
 uint8_t PlayerPatternByte(int k, int i) {
   // Differs from record to record and from offset to offset, never zero.
   return static_cast<uint8_t>(0x80 | ((k * 37 + i) % 127));
