@@ -235,7 +235,7 @@ int Map(const std::vector<std::string>& args) {
   std::string svg, reason;
   switch (RenderSvg(dot, svg, reason)) {
     case DotResult::NotInstalled:
-      return Failure("--svg draws the map with Graphviz's dot program, which is not installed (no dot on PATH);"
+      return Failure("--svg draws the map with Graphviz's dot program, which is not installed (" + reason + ");"
                      " install Graphviz (Debian: apt-get install graphviz), or leave out --svg for the DOT text");
     case DotResult::Failed:
       return Failure("Graphviz could not draw the map: " + reason + "; nothing was written");
