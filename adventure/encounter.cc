@@ -14,13 +14,9 @@ const std::array<const char*, 11> FruitNames = {
     "grape", "blueberry", "raspberry", "watermellon", "onion",
 };
 
-namespace {
-
 std::string EncounterTitle() {
   return " `0Gloomry  Mansion - `7Ghost Encounter `1(`3" + TargetGhost.Name + "`1)";
 }
-
-}  // namespace
 
 std::string FruitArticleFor(const std::string& fruitName) {
   if (fruitName.empty()) return "a";

@@ -84,6 +84,9 @@ std::string RoomPrompt(const std::string& userName, const std::string& exitList)
 // ---------------------------------------------------------------------------
 // Ghost and gift (states 87 to 92).
 
+// The title of the encounter's screens, with TargetGhost's name.
+std::string EncounterTitle();
+
 void GhostSeenHandler();
 void LeftAloneHandler();
 void CaptureHandler();

@@ -250,19 +250,22 @@ TEST_F(MansionTool, MapGivesTheRoomsAsADotGraph) {
   fs::remove(dir + "/GHOST.DAT");  // the map needs the rooms only
   ToolRun map = Run({"map", dir});
   EXPECT_EQ(map.Status, 0) << map.Err;
-  EXPECT_EQ(map.Out,
-            "digraph mansion {\n  node [shape=box];\n"
-            "  1 [label=\"1: The Hall\"];\n  2 [label=\"2: Attic\"];\n"
-            "  3 [label=\"3: Lost Room\", class=\"unreachable\", style=dashed];\n"
-            "  1 -> 2 [label=\"N\"];\n  1 -> 2 [label=\"U\"];\n  2 -> 1 [label=\"S\"];\n  3 -> 1 [label=\"W\"];\n}\n");
+  // Drawn with the positions kept; the passage one line, the other exits arrows.
+  for (const char* line :
+       {"digraph mansion {\n  layout=neato;\n", "    1 [label=\"1: The Hall\", pos=\"", "    2 [label=\"2: Attic\", pos=\"",
+        "    3 [label=\"3: Lost Room\", class=\"unreachable\", style=dashed, pos=\"", "  1 -> 2 [label=\"N/S\", dir=both,",
+        "  1 -> 2 [label=\"U\", pos=\"e,", "  3 -> 1 [label=\"W\", pos=\"e,", "  subgraph cluster_unreachable {\n"})
+    EXPECT_NE(map.Out.find(line), std::string::npos) << line << "\n" << map.Out;
+  EXPECT_EQ(map.Out.find(" -> 1 [label=\"S\""), std::string::npos) << "the way back is on the passage's line";
 
   // The starter mansion: every room and exit, none unreachable.
   const std::string starter = Dir("starter");
   ASSERT_EQ(Run({"import", StarterPath(), starter}).Status, 0);
   ToolRun whole = Run({"map", starter});
   EXPECT_EQ(whole.Status, 0);
-  for (const char* line : {"  1 [label=\"1: The Entrance Hall\"];\n", "  8 [label=\"8: The Cellar Stairs\"];\n",
-                           "  1 -> 2 [label=\"N\"];\n", "  7 -> 8 [label=\"D\"];\n", "  6 -> 12 [label=\"D\"];\n"})
+  for (const char* line : {"    1 [label=\"1: The Entrance Hall\", pos=", "    8 [label=\"8: The Cellar Stairs\", pos=",
+                           "  1 -> 2 [label=\"N/S\", dir=both", "  7 -> 8 [label=\"D/U\", dir=both",
+                           "  6 -> 12 [label=\"D/U\", dir=both"})
     EXPECT_NE(whole.Out.find(line), std::string::npos) << line;
   EXPECT_EQ(whole.Out.find("unreachable"), std::string::npos);
 
@@ -503,3 +506,93 @@ TEST_F(MansionTool, PlayerSinceListsWhatChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+const char kScreensMansion[] =
+    "ghosts = 1200\n"
+    "[room 1]\nname = `8The Hall\nline = `4Red `%white <b>&amp; \\xC9\\xCD\\xBB\nnorth = 2\n"
+    "[room 2]\nname = Attic\nsouth = 1\n[room 3]\nname = Shut Away\n"
+    "[ghost 3]\nname = `#Lady\ngift = 4\ntimes = -7\n[ghost 4]\nname = Fatal\ngift = 19\n[ghost 1100]\nname = Far\n";
+
+}  // namespace
+
+TEST_F(MansionTool, ShowAndGhostAsPlainTextOffATerminal) {
+  const std::string dir = Dir("m");
+  Write(Path("m.txt"), kScreensMansion);
+  ASSERT_EQ(Run({"import", Path("m.txt"), dir}).Status, 0);
+  const std::string title = "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-\n";
+
+  ToolRun room = Run({"show", dir, "1"});
+  EXPECT_EQ(room.Status, 0) << room.Err;
+  EXPECT_EQ(room.Out, "\n Gloomry  Mansion - The Hall\n" + title +
+                          "  Red white <b>&amp; \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\n\n"
+                          "Enter your command, Sysop [N,G,?] :\n");
+  EXPECT_NE(Run({"show", dir, "2", "--name", "mary"}).Out.find("Enter your command, Mary [S,G,?] :\n"),
+            std::string::npos);
+
+  const struct {
+    const char* Ghost;
+    const char* Words;
+  } ghosts[] = {
+      {"3", " Gloomry  Mansion - Ghost Encounter (Lady)\n"
+            "  gift 4, times -7: GiftValue4 (32-bit) += -7\n"
+            "  met in 1 visit in 2, waiting in one of the 3 named rooms 1 to 499, drawn at random; not found when "
+            "drawn for room 3 (no walk from room 1 leads there)\n"},
+      {"4", " Gloomry  Mansion - Ghost Encounter (Fatal)\n"
+            "  gift 19, times 0: LoseLevel (Level - 1 down to 1, Experience := the new level's), then HitPoints := 0,"
+            " GiftValue14 := 0, GiftFlag18 := 5\n"},
+      {"1100", "  never met: a visit draws its ghost among ghosts 1 to 1000\n"},
+      {"2", "  never met: the record has no name\n"},
+  };
+  for (const auto& c : ghosts) {
+    ToolRun run = Run({"ghost", dir, c.Ghost});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    std::string lines = run.Out;
+    for (size_t at; (at = lines.find(title)) != std::string::npos;) lines.erase(at, title.size());
+    for (size_t at; (at = lines.find("\n\n")) != std::string::npos;) lines.erase(at, 1);
+    EXPECT_NE(lines.find(c.Words), std::string::npos) << lines;
+  }
+
+  const struct {
+    std::vector<std::string> Args;
+    int Status;
+    const char* Err;
+  } wrong[] = {
+      {{"show", dir}, 2, "show takes DIR, a room number ROOM and an optional --name NAME"},
+      {{"show", dir, "0"}, 2, "'0' is no room number (1 to 32767)"},
+      {{"show", dir, "x1"}, 2, "'x1' is no room number"},
+      {{"show", dir, "1", "--name"}, 2, "--name needs the NAME the prompt shows"},
+      {{"show", dir, "501"}, 1, "MANSION.DAT: no room 501 (the file holds rooms 1 to 500)"},
+      {{"ghost", dir, "1200"}, 1, "GHOST.DAT: no ghost 1200 (the file holds ghosts 1 to 1199)"},
+      {{"ghost", dir}, 2, "ghost takes DIR and a ghost number N"},
+      {{"show", Path("nowhere"), "1"}, 1, "nowhere: no such directory"},
+      {{"atlas", dir}, 2, "atlas takes DIR and the FILE.html to write"},
+  };
+  for (const auto& c : wrong) {
+    ToolRun run = Run(c.Args);
+    EXPECT_EQ(run.Status, c.Status) << c.Err;
+    EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
+  }
+}
+
+TEST_F(MansionTool, AtlasIsOnePageWithTheTextEscaped) {
+  if (system("command -v dot >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "Graphviz's dot is not installed (./run-tests installs it as root: apt-get install graphviz)";
+  const std::string dir = Dir("m");
+  Write(Path("m.txt"), kScreensMansion);
+  ASSERT_EQ(Run({"import", Path("m.txt"), dir}).Status, 0);
+  ToolRun run = Run({"atlas", dir, Path("atlas.html")});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string page = Read(Path("atlas.html"));
+  for (const char* part :
+       {"<section class=\"room\" id=\"room-1\">\n<h2>Room 1: The Hall</h2>",
+        "<span class=\"c4 b0\">Red </span><span class=\"c15 b0\">white &lt;b&gt;&amp;amp; \xE2\x95\x94",
+        "north to <a href=\"#room-2\">2: Attic</a>", "<a href=\"#plan\">Back to the plan</a>",
+        "<li><a href=\"#room-3\">3: Shut Away</a></li>", "<td>gift 4, times -7: GiftValue4 (32-bit) += -7</td>", "<svg",
+        "xlink:href=\"#room-1\""})
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  EXPECT_EQ(page.find("<b>"), std::string::npos);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_EQ(page.find("http://www.w3.org/1999/xhtml"), std::string::npos);
+}

@@ -1,5 +1,6 @@
 // glmr-mansion: the sysop's tool beside the module. It moves a mansion between
-// its data files and the text form, and shows what a visit did to a player.
+// its data files and the text form, draws its plan, shows its rooms and ghosts as
+// callers see them, and shows what a visit did to a player.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +19,9 @@
 #include "door/door.h"
 #include "host/news.h"
 #include "host/player_record.h"
+#include "tools/atlas.h"
 #include "tools/graphviz.h"
+#include "tools/screens.h"
 
 namespace {
 
@@ -26,7 +29,8 @@ const char kUsage[] =
     "Usage: glmr-mansion COMMAND ARGUMENTS\n"
     "\n"
     "Moves the mansion of the module between its data files and a text form that\n"
-    "any editor can change, and shows the player fields that a visit reads or changes.\n"
+    "any editor can change, shows it as callers will see it, and shows the player\n"
+    "fields that a visit reads or changes.\n"
     "\n"
     "  export DIR [FILE]          write MANSION.DAT and GHOST.DAT of DIR as text to\n"
     "                             FILE (replaced) or to standard output\n"
@@ -34,10 +38,20 @@ const char kUsage[] =
     "                             DIR/MANSION.DAT and DIR/GHOST.DAT from it; on the\n"
     "                             first bad value nothing is written\n"
     "  check FILE                 check FILE as import does, writing nothing\n"
-    "  map DIR [--svg FILE]       the rooms of DIR/MANSION.DAT and their exits as a\n"
-    "                             Graphviz graph (DOT) on standard output; with --svg,\n"
-    "                             drawn as SVG into FILE by Graphviz's dot program;\n"
-    "                             rooms that no walk from room 1 reaches are dashed\n"
+    "  map DIR [--svg FILE]       the rooms of DIR/MANSION.DAT as a floor plan, one\n"
+    "                             frame a floor, in Graphviz's DOT (for neato -n2) on\n"
+    "                             standard output; with --svg, drawn as SVG into FILE\n"
+    "                             by Graphviz; rooms no walk from room 1 reaches are\n"
+    "                             dashed\n"
+    "  show DIR ROOM [--name NAME]\n"
+    "                             the screen of room ROOM of DIR as a caller who walks\n"
+    "                             in sees it, the exit prompt with NAME (or Sysop): in\n"
+    "                             colour on a terminal, else plain text\n"
+    "  ghost DIR N                the encounter screen of ghost N of DIR, what its gift\n"
+    "                             does and where it may appear (shown as show does)\n"
+    "  atlas DIR FILE.html        one self-contained HTML page of the mansion: the\n"
+    "                             plan (drawn by Graphviz), every named room's screen,\n"
+    "                             the ghosts and the rooms no walk reaches\n"
     "  player FILE N [--since OLD]\n"
     "                             show record N (from 0) of the host's PLAYER.DAT\n"
     "                             FILE; with --since, only what changed since OLD,\n"
@@ -223,6 +237,22 @@ bool SplitOption(const std::vector<std::string>& args, const char* option, const
   return true;
 }
 
+// The map drawn as SVG, or the failure's message (Graphviz missing or refusing);
+// what names the command's use of it.
+int DrawMap(const std::string& dot, std::string& svg, const std::string& what, const std::string& otherwise) {
+  std::string reason;
+  switch (RenderSvg(dot, svg, reason)) {
+    case DotResult::NotInstalled:
+      return Failure(what + " with Graphviz's dot program, which is not installed (" + reason + ");"
+                     " install Graphviz (Debian: apt-get install graphviz)" + otherwise);
+    case DotResult::Failed:
+      return Failure("Graphviz could not draw the map: " + reason + "; nothing was written");
+    case DotResult::Drawn:
+      break;
+  }
+  return kDone;
+}
+
 int Map(const std::vector<std::string>& args) {
   std::vector<std::string> plain;
   std::string svgFile;
@@ -232,18 +262,76 @@ int Map(const std::vector<std::string>& args) {
   if (!LoadFiles(plain[0], data, true)) return kFailed;
   const std::string dot = MansionDot(data);
   if (svgFile.empty()) return PrintOut(dot);
-  std::string svg, reason;
-  switch (RenderSvg(dot, svg, reason)) {
-    case DotResult::NotInstalled:
-      return Failure("--svg draws the map with Graphviz's dot program, which is not installed (" + reason + ");"
-                     " install Graphviz (Debian: apt-get install graphviz), or leave out --svg for the DOT text");
-    case DotResult::Failed:
-      return Failure("Graphviz could not draw the map: " + reason + "; nothing was written");
-    case DotResult::Drawn:
-      break;
-  }
+  std::string svg;
+  if (DrawMap(dot, svg, "--svg draws the map", ", or leave out --svg for the DOT text") != kDone) return kFailed;
   WriteFileAtomic(svgFile, svg);
   std::fprintf(stderr, "Wrote %s.\n", svgFile.c_str());
+  return kDone;
+}
+
+// ROOM or N of show and ghost: a record number from 1.
+bool ParseRoomNumber(const std::string& text, int limit, int& n) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  n = std::stoi(text);
+  return n >= 1 && n <= limit;
+}
+
+// Shows what was rendered: the terminal has had it from the renderer; elsewhere
+// it goes to standard output as plain text.
+int ShowScreens(const std::string& markup) {
+  if (DoorHasLocalKeyboard()) {
+    EndScreens();
+    return kDone;
+  }
+  std::string text = PlainScreen(markup);
+  if (!text.empty() && text.back() != '\n') text += '\n';  // the prompt's line ends here
+  return PrintOut(text);
+}
+
+int Show(const std::vector<std::string>& all) {
+  std::vector<std::string> args;
+  std::string name = SampleCallerName;
+  if (!SplitOption(all, "--name", "--name needs the NAME the prompt shows", args, name)) return kUsageError;
+  if (args.size() != 2) return Usage("show takes DIR, a room number ROOM and an optional --name NAME");
+  int n = 0;
+  if (!ParseRoomNumber(args[1], MaxSlots - 1, n))
+    return Usage("'" + args[1] + "' is no room number (1 to " + std::to_string(MaxSlots - 1) + ")");
+  MansionData data;
+  if (!LoadFiles(args[0], data, true)) return kFailed;
+  if (n >= data.RoomSlots) return Failure(Join(args[0], RoomFileName) + ": no room " + std::to_string(n) +
+                                          " (the file holds rooms 1 to " + std::to_string(data.RoomSlots - 1) + ")");
+  StartScreens(true);
+  DoorSetUserName(name);
+  return ShowScreens(RenderRoomScreen(data.Rooms[n]));
+}
+
+int Ghost(const std::vector<std::string>& args) {
+  if (args.size() != 2) return Usage("ghost takes DIR and a ghost number N");
+  int n = 0;
+  if (!ParseRoomNumber(args[1], MaxSlots - 1, n))
+    return Usage("'" + args[1] + "' is no ghost number (1 to " + std::to_string(MaxSlots - 1) + ")");
+  MansionData data;
+  if (!LoadFiles(args[0], data)) return kFailed;
+  if (n >= data.GhostSlots) return Failure(Join(args[0], GhostFileName) + ": no ghost " + std::to_string(n) +
+                                           " (the file holds ghosts 1 to " + std::to_string(data.GhostSlots - 1) + ")");
+  const GhostRecord ghost = data.Ghosts[n];
+  StartScreens(true);
+  std::string markup = RenderGhostScreen(ghost);
+  markup += RenderLine("  `7" + GiftWords(ghost));
+  markup += RenderLine("  `7" + GhostWhere(data, n));
+  return ShowScreens(markup);
+}
+
+int Atlas(const std::vector<std::string>& args) {
+  if (args.size() != 2) return Usage("atlas takes DIR and the FILE.html to write");
+  MansionData data;
+  if (!LoadFiles(args[0], data)) return kFailed;
+  std::string svg;
+  if (DrawMap(MansionDot(data, true), svg, "atlas draws the plan", "") != kDone) return kFailed;
+  StartScreens(false);
+  WriteFileAtomic(args[1], AtlasPage(data, svg));
+  std::fprintf(stderr, "Wrote %s: %zu rooms and %zu ghosts with a name.\n", args[1].c_str(), CountNamedRooms(data),
+               CountNamedGhosts(data));
   return kDone;
 }
 
@@ -436,6 +524,9 @@ const Command kCommands[] = {
     {"import", Import},
     {"check", Check},
     {"map", Map},
+    {"show", Show},
+    {"ghost", Ghost},
+    {"atlas", Atlas},
     {"player", Player},
     {"news", News},
     {"sample-player", SamplePlayer},

@@ -44,8 +44,9 @@ DotResult RenderSvg(const std::string& dot, std::string& svg, std::string& reaso
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in.Fd[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out.Fd[1], STDOUT_FILENO);
-  char program[] = "dot", format[] = "-Tsvg";
-  char* argv[] = {program, format, nullptr};
+  // The graph places every node and routed edge itself: neato's -n2 keeps them.
+  char program[] = "dot", layout[] = "-Kneato", keep[] = "-n2", format[] = "-Tsvg";
+  char* argv[] = {program, layout, keep, format, nullptr};
   pid_t pid = -1;
   const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);

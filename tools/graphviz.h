@@ -6,6 +6,6 @@
 // How a drawing went.
 enum class DotResult { Drawn, NotInstalled, Failed };
 
-// Feeds the DOT text to `dot -Tsvg` (found on PATH) and gives back the SVG it
-// writes. On NotInstalled or Failed, reason says why.
+// Feeds the DOT text to `dot -Kneato -n2 -Tsvg` (found on PATH: the positions in
+// the graph are kept) and gives back the SVG it writes. On NotInstalled or Failed, reason says why.
 DotResult RenderSvg(const std::string& dot, std::string& svg, std::string& reason);
