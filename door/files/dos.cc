@@ -286,9 +286,19 @@ void RunError(int code, const std::string& detail) {
   DoorExit(code);
 }
 
+std::string WholePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::string relative = path;
+  while (relative.rfind("./", 0) == 0) relative.erase(0, 2);
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return path;
+  const std::string dir = cwd;
+  return dir == "/" ? "/" + relative : dir + "/" + relative;
+}
+
 void FileOperationFailed(const std::string& operation, const std::string& path) {
   const int err = errno;
-  RunError(DosErrorFromErrno(err), operation + " " + path + ": " + std::strerror(err));
+  RunError(DosErrorFromErrno(err), operation + " " + WholePath(path) + ": " + std::strerror(err));
 }
 
 std::string WhyNoFile(const std::string& path) {
@@ -853,7 +863,7 @@ namespace {
 template <typename Transfer>
 void TransferRecord(const std::string& path, int openFlags, int64_t index, size_t size,
                     int shortError, const char* operation, Transfer transfer) {
-  if (index < 0) RunError(DosErrorFromErrno(EINVAL), "seek " + path + ": record number below 0");
+  if (index < 0) RunError(DosErrorFromErrno(EINVAL), "seek " + WholePath(path) + ": record number below 0");
   int fd = OpenExisting(path, openFlags);
   if (fd < 0) FailErrno("open", path);
   ssize_t n;
@@ -863,7 +873,7 @@ void TransferRecord(const std::string& path, int openFlags, int64_t index, size_
   if (n < 0) CloseAndFail(fd, operation, path);
   if (size_t(n) != size) {
     close(fd);
-    RunError(shortError, std::string(operation) + " " + path + ": short " + operation + ", " +
+    RunError(shortError, std::string(operation) + " " + WholePath(path) + ": short " + operation + ", " +
                              std::to_string(n) + " of " + std::to_string(size) + " bytes");
   }
   CloseOrFail(fd, path);
