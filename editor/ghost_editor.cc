@@ -18,6 +18,7 @@ constexpr int TimesFieldColumn = 13;
 constexpr EditorKey PlainKeys[] = {
     {'N', EditorAction::EditName}, {'G', EditorAction::EditGift}, {'T', EditorAction::EditTimes},
     {'+', EditorAction::Next},     {'-', EditorAction::Previous}, {'*', EditorAction::Jump},
+    {'>', EditorAction::Next},     {'<', EditorAction::Previous},  // as the legend names them
     {KeyEsc, EditorAction::Quit},
 };
 

@@ -36,6 +36,7 @@ TEST(GhostKeys, TableOfKeys) {
       {'N', false, EditorAction::EditName}, {'G', false, EditorAction::EditGift},
       {'T', false, EditorAction::EditTimes}, {'+', false, EditorAction::Next},
       {'-', false, EditorAction::Previous}, {'*', false, EditorAction::Jump},
+      {'>', false, EditorAction::Next},     {'<', false, EditorAction::Previous},
       {27, false, EditorAction::Quit},      {77, true, EditorAction::Next},
       {75, true, EditorAction::Previous},   {72, true, EditorAction::Redraw},
       {'R', false, EditorAction::Redraw},   {'1', false, EditorAction::Redraw},

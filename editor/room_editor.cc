@@ -41,6 +41,7 @@ constexpr EditorKey PlainKeys[] = {
     {'W', EditorAction::EditExit, West}, {'U', EditorAction::EditExit, Up},
     {'D', EditorAction::EditExit, Down}, {'+', EditorAction::Next},
     {'-', EditorAction::Previous},      {'*', EditorAction::Jump},
+    {'>', EditorAction::Next},          {'<', EditorAction::Previous},  // as the legend names them
     {KeyEsc, EditorAction::Quit},
 };
 

@@ -79,6 +79,7 @@ TEST(RoomKeys, TableOfKeys) {
       {'W', false, EditorAction::EditExit, West}, {'U', false, EditorAction::EditExit, Up},
       {'D', false, EditorAction::EditExit, Down}, {'+', false, EditorAction::Next, 0},
       {'-', false, EditorAction::Previous, 0},  {'*', false, EditorAction::Jump, 0},
+      {'>', false, EditorAction::Next, 0},      {'<', false, EditorAction::Previous, 0},
       {27, false, EditorAction::Quit, 0},       {77, true, EditorAction::Next, 0},
       {75, true, EditorAction::Previous, 0},    {72, true, EditorAction::Jump, 0},
       {80, true, EditorAction::Redraw, 0},      {'0', false, EditorAction::Redraw, 0},

@@ -82,7 +82,7 @@ bool ReadDropFile() {
   if (!FileExists(Drop.DropFilePath)) {
     // Nothing may be written before this ending: no door-log line either.
     DoorFatal("Error opening INFO.* File! " + Drop.DropFilePath, 5,
-              "drop file " + Drop.DropFilePath + ": " + WhyNoFile(Drop.DropFilePath), false);
+              "drop file " + WholePath(Drop.DropFilePath) + ": " + WhyNoFile(Drop.DropFilePath), false);
   }
   // Written back where it was found (a lower-case info.1 stays that file).
   Drop.DropFilePath = ResolveExisting(Drop.DropFilePath);
@@ -99,9 +99,9 @@ bool ReadDropFile() {
   if (read.empty()) {
     const std::string why =
         outcome == WholeFileRead::Done
-            ? "drop file " + Drop.DropFilePath + ": no lines"
+            ? "drop file " + WholePath(Drop.DropFilePath) + ": no lines"
             : std::string(outcome == WholeFileRead::NotOpened ? "open" : "read") + " drop file " +
-                  Drop.DropFilePath + ": " + std::strerror(err);
+                  WholePath(Drop.DropFilePath) + ": " + std::strerror(err);
     DoorFatal("The INFO.* file was Not found!", 5, why);
   }
   Drop.DropFileRead = true;

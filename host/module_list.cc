@@ -63,7 +63,7 @@ void WriteNewFile(const std::string& path, const std::string& contents, const st
     const ssize_t wrote = ::write(fd, contents.data() + done, contents.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote < 0) FileOperationFailed("write", path);
-    if (wrote == 0) RunError(101, "write " + path + ": short write");
+    if (wrote == 0) RunError(101, "write " + WholePath(path) + ": short write");
     done += static_cast<size_t>(wrote);
   }
   if (::fsync(fd) != 0 || ::close(fd) != 0) FileOperationFailed("close", path);
@@ -113,7 +113,7 @@ void UninstallModule(const std::string& listPath, const std::string& commandLine
   const WholeFileRead read = present ? ReadWholeFileSteps(list, bytes) : WholeFileRead::NotOpened;
   if (read == WholeFileRead::NotOpened) {
     const std::string why = present ? std::strerror(errno) : WhyNoFile(list);
-    DoorFatal("The PATH was ** NOT ** found!!!", 3, "module list " + list + ": " + why);
+    DoorFatal("The PATH was ** NOT ** found!!!", 3, "module list " + WholePath(list) + ": " + why);
   }
   if (read == WholeFileRead::Failed) FileOperationFailed("read", list);
   const std::string temp = DirectoryOf(list) + TempListName;

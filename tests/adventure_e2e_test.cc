@@ -550,6 +550,8 @@ struct DrawingCase {
   const char* Locale;
   const char* Sent;     // the top left corner and the line after it, as sent
   const char* NotSent;  // ... in the other encoding
+  // Over the locale (LANG and LC_ALL) and the inherited LC_CTYPE: NAME -> value.
+  std::vector<std::pair<std::string, std::string>> Environment = {};
 };
 
 void PrintTo(const DrawingCase& c, std::ostream* os) { *os << c.Name; }
@@ -559,7 +561,11 @@ class DrawnRoom : public ::testing::TestWithParam<DrawingCase> {};
 TEST_P(DrawnRoom, BoxCharactersShowAsDrawn) {
   const DrawingCase& c = GetParam();
   Visit v(c.Where, {32767, 1, 1, 1}, DrawingOffice(), OneGhost());
-  v.Start({}, c.Locale);
+  PtyOptions options;
+  options.Locale = c.Locale;
+  options.Environment = {{"LC_CTYPE", ""}};  // not the test's own
+  options.Environment.insert(options.Environment.end(), c.Environment.begin(), c.Environment.end());
+  v.StartWith(options, {});
   ASSERT_TRUE(v.WinAndEnter());
   ASSERT_TRUE(v.S().WaitFor(kPlanRows[4])) << v.S().ScreenDump();
   const VtermScreen& screen = v.S().Screen();
@@ -582,7 +588,18 @@ INSTANTIATE_TEST_SUITE_P(
     Starter, DrawnRoom,
     ::testing::Values(DrawingCase{"Cp437Caller", Link::Remote, "C", "\xC9\xCD\xCD", "\xE2\x95\x94"},
                       DrawingCase{"Utf8Console", Link::Local, "C.UTF-8", "\xE2\x95\x94\xE2\x95\x90",
-                                  "\xC9\xCD"}),
+                                  "\xC9\xCD"},
+                      // The name decides, installed or not: the first of LC_ALL, LC_CTYPE
+                      // and LANG that is set and not empty.
+                      DrawingCase{"Utf8LangNotInstalled", Link::Local, "en_US.UTF-8",
+                                  "\xE2\x95\x94\xE2\x95\x90", "\xC9\xCD", {{"LC_ALL", ""}}},
+                      DrawingCase{"LowerCaseUtf8LcCtype", Link::Local, "de_DE.utf8",
+                                  "\xE2\x95\x94\xE2\x95\x90", "\xC9\xCD",
+                                  {{"LC_ALL", ""}, {"LANG", "C"}, {"LC_CTYPE", "de_DE.utf8"}}},
+                      DrawingCase{"LangC", Link::Local, "C", "\xC9\xCD\xCD", "\xE2\x95\x94",
+                                  {{"LC_ALL", ""}}},
+                      DrawingCase{"LcAllCOverUtf8Lang", Link::Local, "C", "\xC9\xCD\xCD",
+                                  "\xE2\x95\x94", {{"LANG", "C.UTF-8"}}}),
     [](const ::testing::TestParamInfo<DrawingCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

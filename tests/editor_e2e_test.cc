@@ -272,6 +272,8 @@ TEST_F(EditorE2E, SteppingWrapsAndJumps) {
   const Step steps[] = {
       {"-", "Room 500 of 500"}, {"+", "Room 1 of 500"}, {kLeft, "Room 500 of 500"},
       {kRight, "Room 1 of 500"}, {"+", "Room 2 of 500"}, {kLeft, "Room 1 of 500"},
+      // The legend's own keys step as "-" and "+" do.
+      {"<", "Room 500 of 500"}, {">", "Room 1 of 500"}, {">", "Room 2 of 500"}, {"<", "Room 1 of 500"},
   };
   for (const Step& step : steps) {
     Type(step.Keys);
@@ -420,7 +422,8 @@ TEST_F(EditorE2E, GhostGiftAndTimesFields) {
   };
   const Step steps[] = {
       {"+", "Ghost 1 of 1001"}, {"-", "Ghost 1001 of 1001"}, {kRight, "Ghost 1 of 1001"},
-      {kLeft, "Ghost 1001 of 1001"}, {kLeft, "Ghost 1000 of 1001"},
+      {kLeft, "Ghost 1001 of 1001"}, {">", "Ghost 1 of 1001"}, {"<", "Ghost 1001 of 1001"},
+      {kLeft, "Ghost 1000 of 1001"},
   };
   for (const Step& step : steps) {
     Type(step.Keys);

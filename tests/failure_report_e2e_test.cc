@@ -106,6 +106,7 @@ enum class Files {
   Visit,           // INFO.1 of a caller on port 1 and PLAYER.DAT
   LocalVisit,      // INFO.1 of a local visit (port 0) and PLAYER.DAT
   VisitNoPlayers,  // INFO.1 of a caller on port 1, no PLAYER.DAT
+  VisitNoGhosts,   // INFO.1 of a caller on port 1 and PLAYER.DAT, no GHOST.DAT
   InfoDirectory,   // INFO.1 is a directory
   InfoUnreadable,  // INFO.1 with no permissions (the run drops root)
 };
@@ -113,7 +114,7 @@ enum class Files {
 struct FailureCase {
   const char* Name;
   Files Setup;
-  std::vector<std::string> Args;  // after the program; "{host}" is the host directory
+  std::vector<std::string> Args;  // after the program; "{host}" is the host directory, "{prog}" the program's
   bool SocketOn3;                 // a connected socket as descriptor 3
   int Status;
   std::string Report;  // the line after "glmr: " on standard error, and in the log
@@ -152,6 +153,9 @@ const FailureCase kFailures[] = {
      false},
     {"RunTimeError", Files::VisitNoPlayers, With(kNodeOne, "/H3"), true, 2,
      "Runtime error 002 (open {host}/PLAYER.DAT: No such file or directory)", true, false},
+    // The module's own files are named with the program's directory.
+    {"RunTimeErrorInTheModulesFile", Files::VisitNoGhosts, With(kNodeOne, "/H3"), true, 2,
+     "Runtime error 002 (open {prog}/GHOST.DAT: No such file or directory)", true, false},
     {"EditWithoutKeyboard", Files::Visit, {"EDIT"}, false, 1,
      "EDIT needs the local keyboard: standard input is not a terminal", true, true},
     {"InstallWithoutKeyboard", Files::Visit, {"install"}, false, 1,
@@ -167,6 +171,7 @@ const FailureCase kFailures[] = {
 
 std::string Fill(std::string text, const HostFixture& fx) {
   for (size_t at; (at = text.find("{host}")) != std::string::npos;) text.replace(at, 6, fx.HostDir());
+  for (size_t at; (at = text.find("{prog}")) != std::string::npos;) text.replace(at, 6, fx.ProgDir());
   return text;
 }
 
@@ -179,6 +184,7 @@ void Prepare(const HostFixture& fx, Files files) {
       break;
     case Files::Visit:
     case Files::VisitNoPlayers:
+    case Files::VisitNoGhosts:
       fx.WriteInfo(1, info);
       break;
     case Files::LocalVisit: {
@@ -201,7 +207,7 @@ void Prepare(const HostFixture& fx, Files files) {
   }
   if (files != Files::VisitNoPlayers && files != Files::None) fx.MakePlayerFile(2);
   fx.WriteMansion({{1, RoomSpec{"Hall", {"A hall."}, {}}}});
-  fx.WriteGhosts({{1, GhostSpec{"Wisp", 1, 5}}});
+  if (files != Files::VisitNoGhosts) fx.WriteGhosts({{1, GhostSpec{"Wisp", 1, 5}}});
 }
 
 // Every file of the host's directory with its bytes (a directory as "<dir>").

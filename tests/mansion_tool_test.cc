@@ -292,6 +292,17 @@ TEST_F(MansionTool, MapAsSvgThroughGraphviz) {
   EXPECT_NE(missing.Err.find("Graphviz's dot program, which is not installed"), std::string::npos) << missing.Err;
   EXPECT_NE(missing.Err.find("apt-get install graphviz"), std::string::npos) << missing.Err;
   EXPECT_FALSE(fs::exists(Path("none.svg")));
+  // A dot that cannot run its program (exit status 127, as a shell gives it) is not installed either.
+  const std::string broken = Dir("broken");
+  Write(broken + "/dot", "#!/bin/sh\nexec /nonexistent/graphviz/dot \"$@\"\n");
+  fs::permissions(broken + "/dot", fs::perms::owner_all);
+  ToolRun unrunnable = Run({"map", dir, "--svg", Path("none.svg")}, {"PATH=" + broken + ":/usr/bin:/bin"});
+  EXPECT_EQ(unrunnable.Status, 1);
+  EXPECT_NE(unrunnable.Err.find("Graphviz's dot program, which is not installed (the dot on PATH could not be run, "
+                                "exit status 127)"),
+            std::string::npos)
+      << unrunnable.Err;
+  EXPECT_FALSE(fs::exists(Path("none.svg")));
 
   // A dot that refuses the graph: its failure is reported and nothing is written.
   const std::string fake = Dir("fake");

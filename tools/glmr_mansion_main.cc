@@ -241,7 +241,7 @@ int DrawMap(const std::string& dot, std::string& svg, const std::string& what, c
   std::string reason;
   switch (RenderSvg(dot, svg, reason)) {
     case DotResult::NotInstalled:
-      return Failure(what + " with Graphviz's dot program, which is not installed (no dot on PATH);"
+      return Failure(what + " with Graphviz's dot program, which is not installed (" + reason + ");"
                      " install Graphviz (Debian: apt-get install graphviz)" + otherwise);
     case DotResult::Failed:
       return Failure("Graphviz could not draw the map: " + reason + "; nothing was written");

@@ -51,7 +51,7 @@ DotResult RenderSvg(const std::string& dot, std::string& svg, std::string& reaso
   const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
-    reason = std::strerror(spawned);
+    reason = spawned == ENOENT ? "no dot on PATH" : std::strerror(spawned);
     return spawned == ENOENT ? DotResult::NotInstalled : DotResult::Failed;
   }
   in.Close(0);
@@ -95,6 +95,12 @@ DotResult RenderSvg(const std::string& dot, std::string& svg, std::string& reaso
 
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  // 127: what was found as dot could not run its program (a wrapper whose target
+  // is gone, as a shell reports a command it cannot find).
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+    reason = "the dot on PATH could not be run, exit status 127";
+    return DotResult::NotInstalled;
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || writeFailed) {
     reason = WIFEXITED(status) ? "dot ended with exit status " + std::to_string(WEXITSTATUS(status))

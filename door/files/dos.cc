@@ -237,7 +237,17 @@ void RunError(int code, const std::string& detail) {
 
 void RunErrorFor(const FileFailure& failure) {
   RunError(DosErrorFromErrno(failure.Error),
-           failure.Operation + " " + failure.Path + ": " + std::strerror(failure.Error));
+           failure.Operation + " " + WholePath(failure.Path) + ": " + std::strerror(failure.Error));
+}
+
+std::string WholePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::string relative = path;
+  while (relative.rfind("./", 0) == 0) relative.erase(0, 2);
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return path;
+  const std::string dir = cwd;
+  return dir == "/" ? "/" + relative : dir + "/" + relative;
 }
 
 void FileOperationFailed(const std::string& operation, const std::string& path) {
@@ -517,7 +527,7 @@ namespace {
 template <typename Transfer>
 void TransferRecord(const std::string& path, int openFlags, int64_t index, size_t size,
                     int shortError, const char* operation, Transfer transfer) {
-  if (index < 0) RunError(DosErrorFromErrno(EINVAL), "seek " + path + ": record number below 0");
+  if (index < 0) RunError(DosErrorFromErrno(EINVAL), "seek " + WholePath(path) + ": record number below 0");
   int fd = OpenExisting(path, openFlags);
   if (fd < 0) FailErrno("open", path);
   ssize_t n;
@@ -527,7 +537,7 @@ void TransferRecord(const std::string& path, int openFlags, int64_t index, size_
   if (n < 0) CloseAndFail(fd, operation, path);
   if (size_t(n) != size) {
     close(fd);
-    RunError(shortError, std::string(operation) + " " + path + ": short " + operation + ", " +
+    RunError(shortError, std::string(operation) + " " + WholePath(path) + ": short " + operation + ", " +
                              std::to_string(n) + " of " + std::to_string(size) + " bytes");
   }
   CloseOrFail(fd, path);

@@ -18,7 +18,11 @@
 // to standard error (unless that reaches the caller) and into the door-log line.
 [[noreturn]] void RunError(int code, const std::string& detail);
 
-// The run-time error of operation on path that failed with errno.
+// path as a whole path for a report: a relative one with the working directory
+// (where it was just opened) in front; an empty one unchanged.
+std::string WholePath(const std::string& path);
+
+// The run-time error of operation on path (named whole) that failed with errno.
 [[noreturn]] void FileOperationFailed(const std::string& operation, const std::string& path);
 
 // A file operation that failed: what was done, to which file, and errno's value.

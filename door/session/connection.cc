@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "door/base/helpers.h"
+#include "door/files/dos.h"
 #include "door/links/link.h"
 #include "door/links/terminal_mode.h"
 #include "door/screen/output.h"
@@ -46,7 +47,7 @@ std::unique_ptr<Link> OpenChosenLink(int& error, std::string& what) {
     case LinkKind::Serial: {
       const std::string device =
           SerialDevice.empty() ? "/dev/ttyS" + IntToStr(int32_t(ComPort) - 1) : SerialDevice;
-      what = "serial device " + device;
+      what = "serial device " + WholePath(device);
       return OpenSerialLink(device, LockedSpeed != 0 ? LockedSpeed : ConnectSpeed, error);
     }
     case LinkKind::Socket:

@@ -37,3 +37,9 @@ void RestoreLocalTerminal();
 // Local output in CP437 as a terminal of this locale shows it: UTF-8 with the
 // pictures of control bytes the screen does not interpret, or the bytes as they are.
 std::string LocalTerminalBytes(std::string_view cp437, bool utf8);
+
+// Whether the console is UTF-8 for these values of LC_ALL, LC_CTYPE and LANG (null:
+// not set): the first set and not empty decides, and a name holding "UTF-8" or "UTF8",
+// in any case, means UTF-8 (as terminal multiplexers decide it; the locale need not
+// be installed).
+bool LocaleNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang);

@@ -1,6 +1,4 @@
 // The process's terminal as the local screen and keyboard.
-#include <langinfo.h>
-#include <locale.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,13 +34,10 @@ Console& TheConsole() {
   return console;
 }
 
+// The locale the sysop asked for, whether or not it is installed: the first of
+// LC_ALL, LC_CTYPE and LANG that is set and not empty.
 bool LocaleIsUtf8() {
-  locale_t loc = newlocale(LC_CTYPE_MASK, "", nullptr);
-  if (loc == nullptr) return false;
-  const char* codeset = nl_langinfo_l(CODESET, loc);
-  const bool utf8 = codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
-  freelocale(loc);
-  return utf8;
+  return LocaleNamesUtf8(getenv("LC_ALL"), getenv("LC_CTYPE"), getenv("LANG"));
 }
 
 }  // namespace
@@ -59,6 +54,14 @@ void OpenLocalTerminal() {
   if (!SameFile(STDIN_FILENO, STDOUT_FILENO)) MakeRaw(STDOUT_FILENO, c.OutMode);
   // Should the program leave without the exit chain, the terminal is still restored.
   std::atexit(RestoreLocalTerminal);
+}
+
+bool LocaleNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+  for (const char* name : {lcAll, lcCtype, lang}) {
+    if (name == nullptr || *name == '\0') continue;
+    return strcasestr(name, "UTF-8") != nullptr || strcasestr(name, "UTF8") != nullptr;
+  }
+  return false;
 }
 
 std::string LocalTerminalBytes(std::string_view cp437, bool utf8) {
