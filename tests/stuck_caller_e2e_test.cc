@@ -588,7 +588,9 @@ TEST_P(FloodingCaller, EndingsOfAVisit) {
     Visit v(Link::Remote, kStrongPlayer, WalkMansion(), OneGhost());
     ASSERT_TRUE(StartStuckVisit(v, line, c.Args));
     ASSERT_TRUE(FloodPastTheBound(line));
-    if (!c.SysopKeys.empty()) ASSERT_TRUE(v.S().Type(c.SysopKeys));
+    if (!c.SysopKeys.empty()) {
+      ASSERT_TRUE(v.S().Type(c.SysopKeys));
+    }
     // The sysop's keys act at once; the inactivity limit runs from the last key read.
     const int limit = c.SysopKeys.empty() ? 4 : 0;
     EXPECT_TRUE(FloodUntilExit(v.S(), line, milliseconds((limit + c.Seconds) * 1000 + 5000)));
@@ -600,77 +602,85 @@ TEST_P(FloodingCaller, EndingsOfAVisit) {
   }
 }
 
+class FloodedProbe : public ::testing::TestWithParam<Via> {
+ protected:
+  // The probe on the line, stuck in its writes with the caller flooding past the bound.
+  bool StartFloodedProbe(std::vector<std::string> args) {
+    EXPECT_TRUE(line.Ok());
+    if (!line.Ok()) return false;
+    probe = std::make_unique<ProbeOnLine>(line, std::move(args));
+    EXPECT_TRUE(probe->session->Started());
+    if (!probe->session->Started()) return false;
+    if (!StuckProbe(line, "y")) {
+      ADD_FAILURE() << "the probe's writes did not stand still: " << EscapeBytes(line.Bytes());
+      return false;
+    }
+    return FloodPastTheBound(line);
+  }
+
+  // The probe's door log ends with the message, and its exit chain ran.
+  void ExpectProbeEnding(const std::string& message) {
+    const std::string log = probe->Log();
+    const std::string ending = " " + message + "\r\n";
+    ASSERT_GE(log.size(), ending.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - ending.size()), ending);
+    EXPECT_EQ(probe->Marker(), "exit chain ran\r\n");
+  }
+
+  CallerLine line{GetParam()};
+  std::unique_ptr<ProbeOnLine> probe;
+};
+
 // F7 and F8 change the player's time inside the stuck write: the probe shows the
 // minutes once the caller reads again.
-TEST_P(FloodingCaller, F7AndF8ActInsideTheStuckWrite) {
-  CallerLine line(GetParam());
-  ASSERT_TRUE(line.Ok());
-  ProbeOnLine probe(line, {"--minutes=5", StuckScript("minutes;exit")});
-  ASSERT_TRUE(probe.session->Started());
-  ASSERT_TRUE(StuckProbe(line, "y")) << EscapeBytes(line.Bytes());
-  ASSERT_TRUE(FloodPastTheBound(line));
-  ASSERT_TRUE(probe.session->Type("\x1b[18~\x1b[18~\x1b[19~"));  // F7, F7, F8
+TEST_P(FloodedProbe, F7AndF8ActInsideTheStuckWrite) {
+  ASSERT_TRUE(StartFloodedProbe({"--minutes=5", StuckScript("minutes;exit")}));
+  ASSERT_TRUE(probe->session->Type("\x1b[18~\x1b[18~\x1b[19~"));  // F7, F7, F8
   EXPECT_TRUE(Eventually(
-      [&] { return line.Flood(kFloodKeys) && !probe.session->InputPending(); },
+      [&] { return line.Flood(kFloodKeys) && !probe->session->InputPending(); },
       milliseconds(5000)));
   line.ResumeReading();
   ASSERT_TRUE(line.ReadUntil("\r\nM"));
-  EXPECT_TRUE(line.ReadUntil("\r\nM6\r\n")) << EscapeBytes(line.Bytes().substr(line.Bytes().size() - 20));
-  EXPECT_EQ(probe.session->WaitExit(milliseconds(10000)), 0);
-  EXPECT_EQ(probe.Log(), "");
-  EXPECT_EQ(probe.Marker(), "exit chain ran\r\n");
+  EXPECT_TRUE(line.ReadUntil("\r\nM6\r\n"));
+  EXPECT_EQ(probe->session->WaitExit(milliseconds(10000)), 0);
+  EXPECT_EQ(probe->Log(), "");
+  EXPECT_EQ(probe->Marker(), "exit chain ran\r\n");
 }
 
 // A caller who takes nothing is gone after the output timeout, a minute on the
 // probe's clock, however he types meanwhile.
-TEST_P(FloodingCaller, OutputTimeout) {
-  CallerLine line(GetParam());
-  ASSERT_TRUE(line.Ok());
-  ProbeOnLine probe(line, {"--clock-jump=60", StuckScript("l:Never")});
-  ASSERT_TRUE(probe.session->Started());
-  ASSERT_TRUE(StuckProbe(line, "y")) << EscapeBytes(line.Bytes());
-  ASSERT_TRUE(FloodPastTheBound(line));
+TEST_P(FloodedProbe, OutputTimeout) {
+  ASSERT_TRUE(StartFloodedProbe({"--clock-jump=60", StuckScript("l:Never")}));
   // As above, a line may take a last few bytes just after it looked full.
   bool begun = false;
   for (int minute = 0; minute < 5 && !begun; ++minute) {
-    ASSERT_TRUE(probe.session->Signal(SIGUSR1));
-    begun = Eventually([&] { return !line.Flood(kFloodKeys) || !probe.Log().empty(); },
+    ASSERT_TRUE(probe->session->Signal(SIGUSR1));
+    begun = Eventually([&] { return !line.Flood(kFloodKeys) || !probe->Log().empty(); },
                        milliseconds(500));
   }
-  EXPECT_TRUE(FloodUntilExit(*probe.session, line, milliseconds(5000 + 5000)));
-  EXPECT_EQ(probe.session->WaitExit(milliseconds(1000)), 0);
-  const std::string log = probe.Log();
-  const std::string ending = " Carrier Dropped, returning to BBS.\r\n";
-  ASSERT_GE(log.size(), ending.size()) << log;
-  EXPECT_EQ(log.substr(log.size() - ending.size()), ending);
-  EXPECT_EQ(probe.Marker(), "exit chain ran\r\n");
+  EXPECT_TRUE(FloodUntilExit(*probe->session, line, milliseconds(5000 + 5000)));
+  EXPECT_EQ(probe->session->WaitExit(milliseconds(1000)), 0);
+  ExpectProbeEnding("Carrier Dropped, returning to BBS.");
   EXPECT_EQ(line.Bytes().find("Never"), std::string::npos);
 }
 
 // A line that takes bytes, even many, restarts the output timeout but not the
 // inactivity limit: a program that writes and writes without taking his keys (the
 // probe's endless screens) is ended by it all the same.
-TEST_P(FloodingCaller, InactivityLimitWhileTheLineTakesBytes) {
-  CallerLine line(GetParam());
-  ASSERT_TRUE(line.Ok());
-  ProbeOnLine probe(line, {"/I4", "--script=l:Ready;key;flood"});
-  ASSERT_TRUE(probe.session->Started());
-  ASSERT_TRUE(StuckProbe(line, "y")) << EscapeBytes(line.Bytes());
-  ASSERT_TRUE(FloodPastTheBound(line));
+TEST_P(FloodedProbe, InactivityLimitWhileTheLineTakesBytes) {
+  ASSERT_TRUE(StartFloodedProbe({"/I4", "--script=l:Ready;key;flood"}));
   const size_t before = line.Bytes().size();
   // The limit of 4 s, the ending's wait of 1 s.
-  EXPECT_TRUE(FloodUntilExit(*probe.session, line, milliseconds(4000 + 1000 + 5000), 1024));
-  EXPECT_EQ(probe.session->WaitExit(milliseconds(1000)), 0);
+  EXPECT_TRUE(FloodUntilExit(*probe->session, line, milliseconds(4000 + 1000 + 5000), 1024));
+  EXPECT_EQ(probe->session->WaitExit(milliseconds(1000)), 0);
   // More than any of the lines holds: the line took bytes all along.
   EXPECT_GT(line.Bytes().size(), before + 128 * 1024);
-  const std::string log = probe.Log();
-  const std::string ending = " Keyboard Timeout!\r\n";
-  ASSERT_GE(log.size(), ending.size()) << log;
-  EXPECT_EQ(log.substr(log.size() - ending.size()), ending);
-  EXPECT_EQ(probe.Marker(), "exit chain ran\r\n");
+  ExpectProbeEnding("Keyboard Timeout!");
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, FloodingCaller, ::testing::Values(Via::Socket, Via::Serial),
+                         [](const ::testing::TestParamInfo<Via>& info) { return ViaName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Links, FloodedProbe, ::testing::Values(Via::Socket, Via::Serial),
                          [](const ::testing::TestParamInfo<Via>& info) { return ViaName(info.param); });
 
 }  // namespace
