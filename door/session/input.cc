@@ -25,8 +25,10 @@ constexpr int64_t kEscapeWaitMs = 250;
 constexpr int64_t kCarrierProbeMs = 500;
 // How often a wait reads the modem lines of a serial link.
 constexpr int64_t kCarrierWatchMs = 1000;
-// Keys kept while output waits for the caller's line; beyond this, reading pauses
-// (the rest stay in the system's buffers) until the program takes some.
+// The caller's keys kept while output waits for his line; beyond this, his line is
+// not read (the rest stay in the system's buffers) until the program takes some.
+// The local keyboard is read all the same, so that the sysop's keys act; the
+// sysop's other keys beyond as many again are dropped.
 constexpr size_t kMaxTypedAhead = 1024;
 
 bool EndingStarted = false;
@@ -103,6 +105,7 @@ struct WaitedKey {
 
 // Keys decoded while output waited, in the order they came; key waits take them first.
 std::deque<WaitedKey> TypedAhead;
+size_t CallerKeysHeld = 0;  // of TypedAhead, the caller's
 
 bool TakeSysopKey(uint8_t scan);
 
@@ -115,11 +118,13 @@ void KeepTypedKeys(bool limits) {
     if (ev.Kind != KeyKind::Char && ev.Kind != KeyKind::Extended) break;
     NoteKeyPressed();
     TypedAhead.push_back({ev, false});
+    ++CallerKeysHeld;
   }
   for (;;) {
     const KeyEvent ev = LocalKeyDecoder().Next();
     if (ev.Kind != KeyKind::Char && ev.Kind != KeyKind::Extended) break;
     if (limits && ev.Kind == KeyKind::Extended && TakeSysopKey(ev.Code)) continue;
+    if (TypedAhead.size() - CallerKeysHeld >= kMaxTypedAhead) continue;
     NoteKeyPressed();
     TypedAhead.push_back({ev, true});
   }
@@ -154,6 +159,7 @@ WaitedKey WaitForKey(bool limits) {
   if (!TypedAhead.empty()) {
     const WaitedKey key = TypedAhead.front();
     TypedAhead.pop_front();
+    if (!key.FromLocal) --CallerKeysHeld;
     return key;
   }
   for (;;) {
@@ -284,9 +290,10 @@ FlushResult WaitForOutputSpace(bool limits, int& error) {
     }
     if (link.WatchesCarrier()) deadline = Nearest(deadline, now + kCarrierWatchMs);
 
-    const bool takeKeys = TypedAhead.size() < kMaxTypedAhead;
+    // Only the caller's keys are bounded: the sysop's console is read in every round.
+    const bool takeKeys = CallerKeysHeld < kMaxTypedAhead;
     const int input = takeKeys && RemoteInput() ? link.InputFd() : -1;
-    const int keyboard = takeKeys ? LocalKeyboardFd() : -1;
+    const int keyboard = LocalKeyboardFd();
     pollfd fds[4] = {{SignalWakeFd(), POLLIN, 0},
                      {link.OutputFd(), POLLOUT, 0},
                      {input, POLLIN, 0},
