@@ -17,6 +17,7 @@
 //   flood      screens until an ending stops the program
 //   fatal:S:T  DoorFatal(T, S)      inactive  DoorSetActive(false)
 //   stderr     "E1" when standard error may reach the caller, else "E0"
+//   minutes    "M<MinutesLeft>" written as a line (the sysop's F7 and F8 change it)
 //   exit       the normal end (also after the last step)
 #include <time.h>
 
@@ -103,6 +104,8 @@ void RunStep(const std::string& step) {
     DoorFatal(step.substr(verb.size() + parts[1].size() + 2), StrToInt(parts[1]));
   } else if (verb == "stderr") {
     DoorWriteLn(StderrIsCaller() ? "E1" : "E0");
+  } else if (verb == "minutes") {
+    DoorWriteLn("M" + IntToStr(MinutesLeft));
   } else if (verb == "inactive") {
     DoorSetActive(false);
   } else if (verb == "exit") {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -155,6 +156,30 @@ class CallerLine {
     return true;
   }
 
+  // Types what the line takes now, never waiting (a caller who floods keys); false
+  // when the line has failed.
+  bool Flood(std::string_view keys) {
+    if (via_ == Via::Pty) return session_->Type(keys);
+    if (!nonBlocking_) fcntl(write_, F_SETFL, fcntl(write_, F_GETFL) | O_NONBLOCK);
+    nonBlocking_ = true;
+    const ssize_t n = write(write_, keys.data(), keys.size());
+    return n >= 0 || errno == EAGAIN || errno == EINTR;
+  }
+
+  // Reads at most n bytes of what the program sent, if any have come (a caller who
+  // reads now and then; socket, pipe and serial links).
+  void Sip(size_t n) {
+    pollfd p{read_, POLLIN, 0};
+    char buf[4096];
+    if (via_ == Via::Pty || poll(&p, 1, 0) <= 0) return;
+    const ssize_t got = read(read_, buf, std::min(n, sizeof buf));
+    if (got > 0) bytes_.append(buf, size_t(got));
+  }
+
+  // Bytes sent that wait in the system's buffers, unread by the program (socket,
+  // pipe and serial links).
+  int KeysWaiting() { return via_ == Via::Pty ? -1 : BytesToRead(door_in_); }
+
   // The caller's terminal freezes: nothing more is read until ReadUntil.
   void StopReading() {
     if (via_ == Via::Pty) session_->PauseReading();
@@ -229,6 +254,7 @@ class CallerLine {
   int child_out_ = -1;
   std::string device_;
   std::string bytes_;
+  bool nonBlocking_ = false;
 };
 
 // Keys that keep a visit in the first room writing: the help screen, and on after
@@ -506,6 +532,155 @@ TEST(StuckAtTheEnd, TheLastFlushGivesUp) {
 
 INSTANTIATE_TEST_SUITE_P(Links, StuckProbeTest,
                          ::testing::Values(Via::Pty, Via::Pipe, Via::Socket, Via::Serial),
+                         [](const ::testing::TestParamInfo<Via>& info) { return ViaName(info.param); });
+
+// A caller who floods keys and reads nothing, with the sysop's console on the
+// program's terminal. Once the program holds as many of his keys as it keeps, it
+// leaves the rest on the line; the sysop's keys still act at once, and the limits
+// run on as if he had stopped typing.
+
+// "?  ?" keeps a visit writing help and room screens; the probe takes any key.
+constexpr std::string_view kFloodKeys = "?  ?";
+
+// The caller types (a few keys every 20 ms) until the program has ended or the
+// time is up; true when it ended. A sip reads that many bytes each time.
+bool FloodUntilExit(PtySession& session, CallerLine& line, milliseconds timeout, size_t sip = 0) {
+  const auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    if (!line.Flood(kFloodKeys)) return false;
+    if (sip > 0) line.Sip(sip);
+    if (session.HasExited(milliseconds(20))) return true;
+  }
+  return false;
+}
+
+// Floods until the program has stopped reading the caller's keys: more of them wait
+// on the line than it leaves there while it reads (it reads as soon as any come).
+bool FloodPastTheBound(CallerLine& line) {
+  std::string burst;
+  for (int i = 0; i < 64; ++i) burst += kFloodKeys;
+  const bool past = Eventually(
+      [&] { return line.Flood(burst) && line.KeysWaiting() >= 2048; }, milliseconds(10000));
+  if (!past) ADD_FAILURE() << "the program kept reading the caller's keys: " << line.KeysWaiting();
+  return past;
+}
+
+class FloodingCaller : public ::testing::TestWithParam<Via> {};
+
+// The endings that still come while the caller floods: the sysop's F10 and F8, and
+// the inactivity limit, which keys left on the line do not restart.
+TEST_P(FloodingCaller, EndingsOfAVisit) {
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string_view SysopKeys;
+    std::string Message;
+    int Seconds;  // the ending's wait
+  } cases[] = {
+      {"F10", {}, "\x1b[21~", "**** Kicked off by Sysop ****!", 1},
+      {"F8 takes the last minute", {"/M1"}, "\x1b[19~", "(*** Time limit exceeded ***)", 3},
+      {"inactivity limit", {"/I4"}, "", "Keyboard Timeout!", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CallerLine line(GetParam());
+    ASSERT_TRUE(line.Ok());
+    Visit v(Link::Remote, kStrongPlayer, WalkMansion(), OneGhost());
+    ASSERT_TRUE(StartStuckVisit(v, line, c.Args));
+    ASSERT_TRUE(FloodPastTheBound(line));
+    if (!c.SysopKeys.empty()) {
+      ASSERT_TRUE(v.S().Type(c.SysopKeys));
+    }
+    // The sysop's keys act at once; the inactivity limit runs from the last key read.
+    const int limit = c.SysopKeys.empty() ? 4 : 0;
+    EXPECT_TRUE(FloodUntilExit(v.S(), line, milliseconds((limit + c.Seconds) * 1000 + 5000)));
+    EXPECT_EQ(v.S().WaitExit(milliseconds(1000)), 0);
+    ExpectEnding(v, c.Message);
+    ExpectWrittenBack(v);
+    EXPECT_TRUE(v.S().WaitFor(c.Message)) << v.S().ScreenDump();
+    EXPECT_EQ(line.Bytes().find(c.Message), std::string::npos);
+  }
+}
+
+class FloodedProbe : public ::testing::TestWithParam<Via> {
+ protected:
+  // The probe on the line, stuck in its writes with the caller flooding past the bound.
+  bool StartFloodedProbe(std::vector<std::string> args) {
+    EXPECT_TRUE(line.Ok());
+    if (!line.Ok()) return false;
+    probe = std::make_unique<ProbeOnLine>(line, std::move(args));
+    EXPECT_TRUE(probe->session->Started());
+    if (!probe->session->Started()) return false;
+    if (!StuckProbe(line, "y")) {
+      ADD_FAILURE() << "the probe's writes did not stand still: " << EscapeBytes(line.Bytes());
+      return false;
+    }
+    return FloodPastTheBound(line);
+  }
+
+  // The probe's door log ends with the message, and its exit chain ran.
+  void ExpectProbeEnding(const std::string& message) {
+    const std::string log = probe->Log();
+    const std::string ending = " " + message + "\r\n";
+    ASSERT_GE(log.size(), ending.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - ending.size()), ending);
+    EXPECT_EQ(probe->Marker(), "exit chain ran\r\n");
+  }
+
+  CallerLine line{GetParam()};
+  std::unique_ptr<ProbeOnLine> probe;
+};
+
+// F7 and F8 change the player's time inside the stuck write: the probe shows the
+// minutes once the caller reads again.
+TEST_P(FloodedProbe, F7AndF8ActInsideTheStuckWrite) {
+  ASSERT_TRUE(StartFloodedProbe({"--minutes=5", StuckScript("minutes;exit")}));
+  ASSERT_TRUE(probe->session->Type("\x1b[18~\x1b[18~\x1b[19~"));  // F7, F7, F8
+  EXPECT_TRUE(Eventually(
+      [&] { return line.Flood(kFloodKeys) && !probe->session->InputPending(); },
+      milliseconds(5000)));
+  line.ResumeReading();
+  ASSERT_TRUE(line.ReadUntil("\r\nM"));
+  EXPECT_TRUE(line.ReadUntil("\r\nM6\r\n"));
+  EXPECT_EQ(probe->session->WaitExit(milliseconds(10000)), 0);
+  EXPECT_EQ(probe->Log(), "");
+  EXPECT_EQ(probe->Marker(), "exit chain ran\r\n");
+}
+
+// A caller who takes nothing is gone after the output timeout, a minute on the
+// probe's clock, however he types meanwhile.
+TEST_P(FloodedProbe, OutputTimeout) {
+  ASSERT_TRUE(StartFloodedProbe({"--clock-jump=60", StuckScript("l:Never")}));
+  // As above, a line may take a last few bytes just after it looked full.
+  bool begun = false;
+  for (int minute = 0; minute < 5 && !begun; ++minute) {
+    ASSERT_TRUE(probe->session->Signal(SIGUSR1));
+    begun = Eventually([&] { return !line.Flood(kFloodKeys) || !probe->Log().empty(); },
+                       milliseconds(500));
+  }
+  EXPECT_TRUE(FloodUntilExit(*probe->session, line, milliseconds(5000 + 5000)));
+  EXPECT_EQ(probe->session->WaitExit(milliseconds(1000)), 0);
+  ExpectProbeEnding("Carrier Dropped, returning to BBS.");
+  EXPECT_EQ(line.Bytes().find("Never"), std::string::npos);
+}
+
+// A line that takes bytes, even many, restarts the output timeout but not the
+// inactivity limit: a program that writes and writes without taking his keys (the
+// probe's endless screens) is ended by it all the same.
+TEST_P(FloodedProbe, InactivityLimitWhileTheLineTakesBytes) {
+  ASSERT_TRUE(StartFloodedProbe({"/I4", "--script=l:Ready;key;flood"}));
+  const size_t before = line.Bytes().size();
+  // The limit of 4 s, the ending's wait of 1 s.
+  EXPECT_TRUE(FloodUntilExit(*probe->session, line, milliseconds(4000 + 1000 + 5000), 1024));
+  EXPECT_EQ(probe->session->WaitExit(milliseconds(1000)), 0);
+  // More than any of the lines holds: the line took bytes all along.
+  EXPECT_GT(line.Bytes().size(), before + 128 * 1024);
+  ExpectProbeEnding("Keyboard Timeout!");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, FloodingCaller, ::testing::Values(Via::Socket, Via::Serial),
+                         [](const ::testing::TestParamInfo<Via>& info) { return ViaName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Links, FloodedProbe, ::testing::Values(Via::Socket, Via::Serial),
                          [](const ::testing::TestParamInfo<Via>& info) { return ViaName(info.param); });
 
 }  // namespace

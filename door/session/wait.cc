@@ -19,12 +19,15 @@ namespace {
 constexpr int64_t kEscapeWaitMs = 250;
 // How often a wait reads the modem lines of a serial link.
 constexpr int64_t kCarrierWatchMs = 1000;
-// Keys kept while output waits for the caller's line; beyond this, reading pauses
-// (the rest stay in the system's buffers) until the program takes some.
+// The caller's keys kept while output waits for his line; beyond this, his line is
+// not read (the rest stay in the system's buffers) until the program takes some.
+// The local keyboard is read all the same, so that the sysop's keys act; the
+// sysop's other keys beyond as many again are dropped.
 constexpr size_t kMaxTypedAhead = 1024;
 
 // Keys decoded while output waited, in the order they came; key waits take them first.
 std::deque<WaitedKey> TypedAhead;
+size_t CallerKeysHeld = 0;  // of TypedAhead, the caller's
 
 // Milliseconds for poll until deadline (-1: none).
 int PollTimeout(Deadline deadline, int64_t now) {
@@ -56,6 +59,7 @@ bool KeepTypedKeys(bool limits) {
     if (ev.Kind != KeyKind::Char && ev.Kind != KeyKind::Extended) break;
     NoteKeyPressed();
     TypedAhead.push_back({ev, false});
+    ++CallerKeysHeld;
   }
   for (;;) {
     const KeyEvent ev = LocalKeyDecoder().Next();
@@ -65,6 +69,7 @@ bool KeepTypedKeys(bool limits) {
       if (taken == SysopKeyTaken::KickOff) return false;
       if (taken == SysopKeyTaken::Taken) continue;
     }
+    if (TypedAhead.size() - CallerKeysHeld >= kMaxTypedAhead) continue;
     NoteKeyPressed();
     TypedAhead.push_back({ev, true});
   }
@@ -81,13 +86,15 @@ WaitEnd Wait(bool forRoom, bool limits, Deadline stuck, WaitedKey& key, int& err
   if (!forRoom && !TypedAhead.empty()) {
     key = TypedAhead.front();
     TypedAhead.pop_front();
+    if (!key.FromLocal) --CallerKeysHeld;
     return WaitEnd::Key;
   }
   for (;;) {
     const bool remote = RemoteInput();
     Link* const link = forRoom || remote ? CallerLink() : nullptr;
-    // While output waits, reading pauses once enough keys are kept.
-    const bool takeKeys = !forRoom || TypedAhead.size() < kMaxTypedAhead;
+    // While output waits, the caller's line is not read once enough of his keys are
+    // kept; the sysop's console is read in every round.
+    const bool takeKeys = !forRoom || CallerKeysHeld < kMaxTypedAhead;
     int keyboard = forRoom ? -1 : KeyboardFd();
     const int64_t now = MonotonicMs();
     if (!forRoom) {
@@ -116,7 +123,7 @@ WaitEnd Wait(bool forRoom, bool limits, Deadline stuck, WaitedKey& key, int& err
     // takes a byte now and then cannot hold the node either.
     if (forRoom && ((stuck && now >= *stuck) || (limit && now >= *limit))) return WaitEnd::OutputStuck;
     if (link && link->WatchesCarrier()) deadline = Nearest(deadline, now + kCarrierWatchMs);
-    if (forRoom && takeKeys) keyboard = KeyboardFd();
+    if (forRoom) keyboard = KeyboardFd();
     // Nothing can ever deliver a key: leave rather than wait for ever.
     if (!forRoom && !link && keyboard < 0 && !deadline) return WaitEnd::NoInput;
 
