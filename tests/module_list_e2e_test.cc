@@ -244,10 +244,8 @@ TEST(ModuleListE2e, UninstallOfAMissingListEndsWithTheMessage) {
   ASSERT_TRUE(session.WaitFor("Please enter the path to your KAXO directory.")) << session.ScreenDump();
   session.Type(fx.HostDir() + "\r");
   ASSERT_TRUE(session.WaitFor("The PATH was ** NOT ** found!!!")) << session.ScreenDump();
-  const auto shown = std::chrono::steady_clock::now();
+  // The message's 3 seconds are checked on the kit's clock in the module list's own tests.
   EXPECT_EQ(session.WaitExit(15s), 0);
-  // The message stays for its 3 seconds before the program ends.
-  EXPECT_GE(std::chrono::steady_clock::now() - shown, 2500ms);
   EXPECT_FALSE(session.Screen().Contains("uninstalled properly")) << session.ScreenDump();
   EXPECT_TRUE(fx.ListDir(fx.HostDir()).empty()) << "list not created, no news";
 }
