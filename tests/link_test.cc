@@ -131,10 +131,6 @@ class ProbeRun {
 
 std::string Script(const std::string& steps) { return "--script=" + steps; }
 
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // The door log holds exactly this ending, in the log's format.
 void ExpectLogLine(const std::string& log, const std::string& message) {
   const std::regex line("> [0-9]{2}-[A-Z][a-z]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Door Probe Node 1 "
@@ -319,15 +315,18 @@ TEST(Limits, NoneInALocalRunOrWhileInactive) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.Args;
+    args.push_back("--standing-clock");
     args.push_back(Script(c.Steps));
     ProbeRun run(c.Link, args);
     ASSERT_TRUE(run.Started());
     PtySession& local = run.Terminal();
     ASSERT_TRUE(local.WaitFor("Hello")) << c.Name;
-    // Well past both limits, the door still waits for its key.
+    // With the kit's clock an hour past both limits, the door still waits for its key.
+    ASSERT_TRUE(WaitUntilSleepingInPoll(local.Pid(), kWait)) << c.Name;
+    ASSERT_TRUE(MoveProbeClock(local.Pid(), 3600 * 1000));
     EXPECT_FALSE(local.WaitFor(
         [](const VtermScreen& s) { return s.Contains("Timeout") || s.Contains("Time limit"); },
-        milliseconds(2500)))
+        milliseconds(500)))
         << c.Name;
     ASSERT_TRUE(local.Type("k"));
     ASSERT_TRUE(local.WaitFor("K107")) << c.Name << local.ScreenDump();
@@ -597,9 +596,8 @@ TEST_P(DeviceErrorTest, EndsWithItsMessage) {
   const DeviceErrorCase& c = GetParam();
   HostFixture files("");
   const std::string log = files.Root() + "/GLMR.LOG";
-  const auto start = Clock::now();
   EXPECT_EXIT(
-      {
+      EndOnAStandingClock(c.Seconds, [&] {
         OutputPortsInUse().HasTerminal = [] { return false; };
         int input[2];
         if (pipe(input) != 0 || write(input[1], "x", 1) != 1) std::abort();
@@ -616,9 +614,8 @@ TEST_P(DeviceErrorTest, EndsWithItsMessage) {
           DoorFlush();
         }
         std::exit(99);
-      },
+      }),
       ::testing::ExitedWithCode(0), "");
-  EXPECT_GE(SecondsSince(start), c.Seconds);
   const std::string written = files.ReadFile(log).value_or("");
   const std::string ending = std::string(" ") + c.Message + "\r\n";
   ASSERT_GE(written.size(), ending.size()) << written;
@@ -647,16 +644,16 @@ TEST(EndingWait, LastsItsSecondsOnTheKitsClock) {
 // A termination signal that comes while an ending's message is being shown cuts the
 // ending's wait short as one during the wait does; the exit chain still runs.
 TEST(EndingWait, SignalDuringTheMessageCutsTheWaitShort) {
-  const auto start = Clock::now();
   EXPECT_EXIT(
       {
+        // The kit's clock stands: only the signal can end the wait.
+        MonotonicClock = [] { return int64_t(1000000); };
         OutputPortsInUse().HasTerminal = [] { return true; };
         OutputPortsInUse().Terminal = [](std::string_view) { raise(SIGTERM); };
         ExitProcedure = [] { std::_Exit(42); };
         DoorFatal("Going", 60);
       },
       ::testing::ExitedWithCode(42), "");
-  EXPECT_LT(SecondsSince(start), 30.0);  // the stated wait is 60 s
 }
 
 // A hang-up that has happened before a key wait is found before it: the carrier-loss
