@@ -17,21 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<std::string> SplitCrlf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start) + "<no CR LF>");
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
 TEST(DropFileE2e, VisitEndedByTheCallerStillWritesTheDropFileBack) {
   const struct {
     const char* Name;

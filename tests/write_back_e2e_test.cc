@@ -32,20 +32,6 @@ void WriteVisit(const HostFixture& fx) {
   fx.WriteGhosts({{1, GhostSpec{"Wisp", 1, 5}}});
 }
 
-std::vector<std::string> SplitCrlf(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start) + "<no CR LF>");
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
 // The door-log line of the run-time error: "Runtime error NNN (" and the file's name
 // in one line.
 bool LogNamesTheFile(const std::string& log, const std::string& code, const std::string& name) {

@@ -27,6 +27,9 @@ int32_t GetInt32(std::string_view bytes, size_t offset);
 // The text of a length-prefixed string (the length byte taken as is, cut at the buffer end).
 std::string GetString(std::string_view bytes, size_t offset);
 
+// The lines of a text each ended by CR LF; a last line without it is marked "<no CR LF>".
+std::vector<std::string> SplitCrlf(const std::string& text);
+
 // One room of MANSION.DAT.
 struct RoomSpec {
   std::string Name;                      // up to 40 characters
