@@ -303,11 +303,14 @@ TEST_P(TelnetVisitTest, PlaysToTheGhostAndHandsTheRecordBack) {
   }
   ASSERT_TRUE(won);
   ASSERT_TRUE(keyAt("Leave it alone?", "C"));
-  ASSERT_TRUE(keyAt("Will you eat it?", "Y"));
+  ASSERT_TRUE(client->WaitForScreen("Will you eat it?")) << client->ScreenDump();
+  // Each mark is taken before the key whose answer is looked for: the answer may
+  // arrive before the next line of the test runs.
   size_t mark = client->Mark();
+  ASSERT_TRUE(client->Send("Y"));
   ASSERT_TRUE(keyAfter(mark, "<PAUSE>", " "));
-  mark = client->Mark();
   ASSERT_TRUE(client->WaitForData("Departure", mark)) << client->ScreenDump();
+  mark = client->Data().find("Departure", mark);
   ASSERT_TRUE(keyAfter(mark, "<PAUSE>", " "));
   EXPECT_EQ(door->WaitExit(15s), 0);
   // The offers were all the negotiation there was; the rest was data.
