@@ -298,6 +298,7 @@ TEST_P(LinkTest, SigtermDuringAKeyWaitIsACarrierLoss) {
   ProbeRun run(GetParam(), {Script("l:Ready;key;l:Again;key")});
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitForCaller("Ready\r\n"));
+  ASSERT_TRUE(WaitUntilSleepingInPoll(run.Terminal().Pid(), kWait)) << "no key wait";
   ASSERT_TRUE(run.Terminal().Signal(SIGTERM));
   EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
   ExpectLogLine(run.Log(), "Aborted Port!");

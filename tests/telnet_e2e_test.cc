@@ -16,6 +16,7 @@
 #include "tests/support/connection.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/standing_clock.h"
 #include "tests/support/tcp_pair.h"
 #include "tests/support/vterm_screen.h"
 
@@ -237,6 +238,8 @@ TEST_P(TelnetLinkTest, ClientCloseIsACarrierLoss) {
   std::unique_ptr<PtySession> door = StartOnSocket(GetParam(), options, client);
   ASSERT_TRUE(door && door->Started());
   ASSERT_TRUE(client->WaitForData("Ready\r\n"));
+  // The close comes during the key wait, not while "Ready" is still being flushed.
+  ASSERT_TRUE(WaitUntilSleepingInPoll(door->Pid(), kWait)) << "no key wait";
   client->HangUp();
   EXPECT_EQ(door->WaitExit(kWait), 0);
   const std::string log = fx.ReadFile(fx.Prog("GLMR.LOG")).value_or("");
