@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 TEST(GhostScreen, Lines) {
@@ -45,10 +47,11 @@ TEST(GhostKeys, TableOfKeys) {
   for (const Case& c : cases) {
     EXPECT_EQ(GhostKeyCommand(c.Key, c.Extended).Action, c.Action) << int(c.Key) << (c.Extended ? " extended" : "");
   }
-  for (char letter : std::string("ngt")) {
-    EXPECT_EQ(GhostKeyCommand(UpperKey(uint8_t(letter)), false).Action,
-              GhostKeyCommand(uint8_t(letter - 32), false).Action);
-  }
+  // A letter typed in lower case, as the editor's loop folds it.
+  const std::pair<char, EditorAction> lower[] = {
+      {'n', EditorAction::EditName}, {'g', EditorAction::EditGift}, {'t', EditorAction::EditTimes}};
+  for (const auto& [letter, action] : lower)
+    EXPECT_EQ(GhostKeyCommand(UpperKey(uint8_t(letter)), false).Action, action) << letter;
 }
 
 }  // namespace

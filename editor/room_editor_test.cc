@@ -95,12 +95,21 @@ TEST(RoomKeys, TableOfKeys) {
 }
 
 TEST(RoomKeys, LettersInEitherCase) {
-  for (char letter : std::string("rnsewud")) {
-    EditorCommand lower = RoomKeyCommand(UpperKey(uint8_t(letter)), false);
-    EditorCommand upper = RoomKeyCommand(uint8_t(letter - 32), false);
-    EXPECT_NE(lower.Action, EditorAction::Redraw) << letter;
-    EXPECT_EQ(lower.Action, upper.Action) << letter;
-    EXPECT_EQ(lower.Arg, upper.Arg) << letter;
+  // A letter typed in lower case, as the editor's loop folds it.
+  const struct {
+    char Letter;
+    EditorAction Action;
+    int Arg;
+  } cases[] = {
+      {'r', EditorAction::EditName, 0},     {'n', EditorAction::EditExit, North},
+      {'s', EditorAction::EditExit, South}, {'e', EditorAction::EditExit, East},
+      {'w', EditorAction::EditExit, West},  {'u', EditorAction::EditExit, Up},
+      {'d', EditorAction::EditExit, Down},
+  };
+  for (const auto& c : cases) {
+    const EditorCommand command = RoomKeyCommand(UpperKey(uint8_t(c.Letter)), false);
+    EXPECT_EQ(command.Action, c.Action) << c.Letter;
+    EXPECT_EQ(command.Arg, c.Arg) << c.Letter;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "door/door.h"
 #include "host/colour_codes.h"
 #include "host/host_test_support.h"
+#include "tests/support/standing_clock.h"
 #include "tests/support/without_root.h"
 
 namespace {
@@ -396,12 +397,12 @@ using DropFileDeathTest = DropFileTest;
 TEST_F(DropFileDeathTest, MissingFileEndsBeforeAnythingIsReadOrWritten) {
   Write("PLAYER.DAT", std::string(236, 'p'));
   const std::string log = dir_ + "GLMR.LOG";
-  EXPECT_EXIT(
-      {
-        DoorLogFile = log;
-        ExitProcedure = WriteBackAtExit;
-        ReadDropFile();
-      },
+  EXPECT_EXIT(EndOnAStandingClock(5,
+                                  [&] {
+                                    DoorLogFile = log;
+                                    ExitProcedure = WriteBackAtExit;
+                                    ReadDropFile();
+                                  }),
       // Standard error names the path and the reason; the door log stays unwritten.
       ::testing::ExitedWithCode(0),
       "Error opening INFO\\.\\* File! .*INFO\\.1 \\(drop file .*INFO\\.1: No such file or directory\\)");
@@ -435,13 +436,13 @@ TEST_P(DropFileNoLinesDeathTest, EndsAndLeavesTheFileAsItWas) {
   ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
   const std::string log = dir_ + "GLMR.LOG";
   EXPECT_EXIT(
-      {
+      EndOnAStandingClock(5, [&] {
         // Root reads any file: the run drops to an unprivileged user first.
         if (!LeaveRoot()) std::_Exit(99);
         DoorLogFile = log;
         ExitProcedure = WriteBackAtExit;
         ReadDropFile();
-      },
+      }),
       ::testing::ExitedWithCode(0), "");
   struct stat st {};
   ASSERT_EQ(stat((dir_ + "INFO.1").c_str(), &st), 0);

@@ -56,8 +56,11 @@ void WriteNewFile(const std::string& path, const std::string& contents, const st
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) FileOperationFailed("create", path);
   struct stat st {};
-  if (::stat(like.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0)
-    FileOperationFailed("set the mode of", path);
+  const bool found = ::stat(like.c_str(), &st) == 0;
+  // The old list's group first (a change of group may clear mode bits), kept where
+  // this user may give it, then its mode.
+  if (found) (void)!::fchown(fd, uid_t(-1), st.st_gid);
+  if (found && ::fchmod(fd, st.st_mode & 07777) != 0) FileOperationFailed("set the mode of", path);
   size_t done = 0;
   while (done < contents.size()) {
     const ssize_t wrote = ::write(fd, contents.data() + done, contents.size() - done);

@@ -11,6 +11,7 @@
 
 #include "host/host_test_support.h"
 #include "host/text_lines.h"
+#include "tests/support/standing_clock.h"
 #include "tests/support/without_root.h"
 
 namespace {
@@ -130,13 +131,13 @@ TEST_F(ModuleListDeathTest, UnreadableListEndsWithTheMessageAndStaysAsItWas) {
   const std::string log = dir_ + "GLMR.LOG";
   const std::string list = List();
   EXPECT_EXIT(
-      {
+      EndOnAStandingClock(3, [&] {  // the message stays for its 3 seconds
         // Root reads any file: the run drops to an unprivileged user first.
         if (!LeaveRoot()) std::_Exit(99);
         DoorLogFile = log;
         UninstallModule(list, kCommand, kName);
         std::_Exit(98);
-      },
+      }),
       ::testing::ExitedWithCode(0), "");
   ASSERT_EQ(chmod((dir_ + "3RDPARTY.DAT").c_str(), 0600), 0);  // readable again, by any user
   EXPECT_NE(Read("GLMR.LOG").find("The PATH was ** NOT ** found!!!"), std::string::npos) << Read("GLMR.LOG");

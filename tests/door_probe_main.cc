@@ -7,7 +7,9 @@
 // --early-fatal=TEXT (DoorFatal(TEXT, 1) before DoorConnect, as a missing drop
 // file ends a visit), --marker=FILE (default EXIT.MARK in the program's directory),
 // --clock-jump=S (each SIGUSR1 moves the kit's clock S seconds on, so that a limit
-// or timeout falls due at once while the kit waits), --script=STEPS
+// or timeout falls due at once while the kit waits), --standing-clock (the kit's
+// clock stands still, moved on only by the jumps and by the milliseconds that each
+// SIGRTMIN sent with sigqueue carries), --script=STEPS
 // (else the DOOR_PROBE_SCRIPT environment variable). Steps, joined by ';':
 //   w:TEXT     DoorWrite            l:TEXT    DoorWriteLn
 //   key        DoorReadKey, then "K<code>" written as a line
@@ -38,13 +40,22 @@ ExitProcFn KitExit = nullptr;
 int64_t JumpMs = 0;
 volatile sig_atomic_t Jumps = 0;
 
-void OnJump(int) { Jumps = Jumps + 1; }
+volatile sig_atomic_t MovedMs = 0;
+bool Standing = false;
+int64_t StandingAt = 0;
 
-// The real monotonic clock, moved on by every jump.
-int64_t JumpingClock() {
+void OnJump(int) { Jumps = Jumps + 1; }
+void OnMove(int, siginfo_t* info, void*) { MovedMs = MovedMs + info->si_value.sival_int; }
+
+int64_t RealMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 + int64_t(Jumps) * JumpMs;
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The real monotonic clock, or the standing one, moved on by every jump and move.
+int64_t JumpingClock() {
+  return (Standing ? StandingAt : RealMs()) + int64_t(Jumps) * JumpMs + int64_t(MovedMs);
 }
 
 // Chained in front of the kit's exit procedure, as the program's ExitHook is.
@@ -138,14 +149,21 @@ int main(int argc, char** argv) {
     if (Option(param, "--early-fatal=", value)) earlyFatal = value;
     if (Option(param, "--clock-jump=", value)) JumpMs = int64_t(StrToInt(value)) * 1000;
     if (param == "--local") local = true;
+    if (param == "--standing-clock") Standing = true;
   }
 
-  if (JumpMs > 0) {
+  if (JumpMs > 0 || Standing) {
+    StandingAt = RealMs();
     MonotonicClock = JumpingClock;
     struct sigaction action {};
     action.sa_handler = OnJump;  // no SA_RESTART: the kit's poll returns and looks again
     sigemptyset(&action.sa_mask);
     sigaction(SIGUSR1, &action, nullptr);
+    struct sigaction move {};
+    move.sa_sigaction = OnMove;
+    move.sa_flags = SA_SIGINFO;
+    sigemptyset(&move.sa_mask);
+    sigaction(SIGRTMIN, &move, nullptr);
   }
 
   // The steps of DoorOpen, with these values where the drop file would give them.

@@ -30,6 +30,7 @@
 #include "tests/support/connection.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/standing_clock.h"
 #include "tests/support/tcp_pair.h"
 
 namespace {
@@ -130,10 +131,6 @@ class ProbeRun {
 
 std::string Script(const std::string& steps) { return "--script=" + steps; }
 
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // The door log holds exactly this ending, in the log's format.
 void ExpectLogLine(const std::string& log, const std::string& message) {
   const std::regex line("> [0-9]{2}-[A-Z][a-z]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Door Probe Node 1 "
@@ -185,7 +182,7 @@ TEST_P(LinkTest, KeysAndPromptRoundTripExactBytes) {
 }
 
 // How an ending is brought about.
-enum class Trigger { None, HangUp, Sighup, LocalF10, LocalF8 };
+enum class Trigger { None, HangUp, Sighup, LocalF10, LocalF8, ClockMoves };
 
 struct EndingCase {
   const char* Name;
@@ -194,7 +191,8 @@ struct EndingCase {
   std::string Ready;  // what the caller sees before the trigger
   Trigger Cause;
   std::string Message;
-  double Seconds;  // the ending's wait, plus any limit that runs first
+  int WaitSeconds;  // the ending's wait
+  int LimitMs = 0;  // for ClockMoves: how far the kit's clock moves to bring the ending
 };
 
 const EndingCase kEndings[] = {
@@ -204,7 +202,8 @@ const EndingCase kEndings[] = {
     {"SighupDuringKeyWait", {}, "l:Ready;key", "Ready\r\n", Trigger::Sighup, "Aborted Port!", 3},
     {"SighupWhileWriting", {}, "flood", "screen 2", Trigger::Sighup,
      "Carrier Dropped, returning to BBS.", 5},
-    {"Inactivity", {"/I2"}, "l:Ready;key", "Ready\r\n", Trigger::None, "Keyboard Timeout!", 2 + 1},
+    {"Inactivity", {"/I2"}, "l:Ready;key", "Ready\r\n", Trigger::ClockMoves, "Keyboard Timeout!", 1,
+     2000},
     {"TimeLimit", {"--minutes=0"}, "l:Ready;key", "\x1b[H", Trigger::None,
      "(*** Time limit exceeded ***)", 3},
     {"SysopKicksOff", {}, "l:Ready;key", "Ready\r\n", Trigger::LocalF10,
@@ -212,6 +211,20 @@ const EndingCase kEndings[] = {
     {"SysopTakesTheLastMinute", {"--minutes=1"}, "l:Ready;key", "Ready\r\n", Trigger::LocalF8,
      "(*** Time limit exceeded ***)", 3},
 };
+
+// The ending has begun (its log line is there) and waits on the kit's clock, which
+// the probe keeps standing: it waits while the clock stands and while it is one
+// millisecond short of the wait, and ends when the clock reaches it.
+void ExpectEndingWaitsOnTheKitsClock(ProbeRun& run, const std::string& message, int seconds) {
+  ASSERT_TRUE(run.WaitForLog(message)) << run.Log();
+  PtySession& probe = run.Terminal();
+  ASSERT_TRUE(WaitUntilSleepingInPoll(probe.Pid(), kWait)) << "the ending never waited";
+  EXPECT_FALSE(probe.HasExited(milliseconds(300))) << "ended with the clock standing";
+  ASSERT_TRUE(MoveProbeClock(probe.Pid(), seconds * 1000 - 1));
+  EXPECT_FALSE(probe.HasExited(milliseconds(300))) << "ended before its " << seconds << " s";
+  ASSERT_TRUE(MoveProbeClock(probe.Pid(), 1));
+  EXPECT_EQ(probe.WaitExit(kWait), 0);
+}
 
 struct EndingParam {
   Via Link;
@@ -237,23 +250,24 @@ class EndingTest : public ::testing::TestWithParam<EndingParam> {};
 TEST_P(EndingTest, MessageLogWaitAndExitChain) {
   const EndingCase& c = *GetParam().Case;
   std::vector<std::string> args = c.Args;
+  args.push_back("--standing-clock");
   args.push_back(Script(c.Steps));
   ProbeRun run(GetParam().Link, args);
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitForCaller(c.Ready)) << run.CallerBytes();
-  const auto start = Clock::now();
+  // A trigger meant for the key wait comes once the probe sleeps in it, not while the
+  // text before it is still being flushed (which is the ending of a write).
+  if (c.Steps.ends_with(";key"))
+    ASSERT_TRUE(WaitUntilSleepingInPoll(run.Terminal().Pid(), kWait)) << "no key wait";
   switch (c.Cause) {
     case Trigger::None: break;
     case Trigger::HangUp: run.HangUp(); break;
     case Trigger::Sighup: ASSERT_TRUE(run.Terminal().Signal(SIGHUP)); break;
     case Trigger::LocalF10: ASSERT_TRUE(run.Terminal().Type("\x1b[21~")); break;
     case Trigger::LocalF8: ASSERT_TRUE(run.Terminal().Type("\x1b[19~")); break;
+    case Trigger::ClockMoves: ASSERT_TRUE(MoveProbeClock(run.Terminal().Pid(), c.LimitMs)); break;
   }
-  EXPECT_EQ(run.Terminal().WaitExit(milliseconds(int(c.Seconds * 1000) + 8000)), 0);
-  const double elapsed = SecondsSince(start);
-  // The limits count from the start, a little before the caller saw its text.
-  EXPECT_GE(elapsed, c.Seconds - (c.Cause == Trigger::None ? 0.3 : 0.0));
-  EXPECT_LT(elapsed, c.Seconds + 4);
+  ExpectEndingWaitsOnTheKitsClock(run, c.Message, c.WaitSeconds);
   ExpectLogLine(run.Log(), c.Message);
   EXPECT_EQ(run.Marker(), "exit chain ran\r\n");
   if (run.HasLocalScreen()) ExpectLocalMessage(run.Terminal(), c.Message);
@@ -267,16 +281,16 @@ std::string EndingName(const ::testing::TestParamInfo<EndingParam>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Links, EndingTest, ::testing::ValuesIn(EndingParams()), EndingName);
 
+// The kit's clock stands: only the signal can end the ending's wait.
 TEST_P(LinkTest, TerminationSignalCutsTheEndingWaitShort) {
-  ProbeRun run(GetParam(), {Script("flood")});
+  ProbeRun run(GetParam(), {"--standing-clock", Script("flood")});
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitForCaller("screen 2"));
-  const auto start = Clock::now();
   run.HangUp();
   ASSERT_TRUE(run.WaitForLog("Carrier Dropped"));
+  ASSERT_TRUE(WaitUntilSleepingInPoll(run.Terminal().Pid(), kWait)) << "the ending never waited";
   ASSERT_TRUE(run.Terminal().Signal(SIGTERM));
   EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
-  EXPECT_LT(SecondsSince(start), 4.0);  // the ending's own wait is 5 s
   EXPECT_EQ(run.Marker(), "exit chain ran\r\n");
 }
 
@@ -284,6 +298,7 @@ TEST_P(LinkTest, SigtermDuringAKeyWaitIsACarrierLoss) {
   ProbeRun run(GetParam(), {Script("l:Ready;key;l:Again;key")});
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitForCaller("Ready\r\n"));
+  ASSERT_TRUE(WaitUntilSleepingInPoll(run.Terminal().Pid(), kWait)) << "no key wait";
   ASSERT_TRUE(run.Terminal().Signal(SIGTERM));
   EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
   ExpectLogLine(run.Log(), "Aborted Port!");
@@ -305,15 +320,18 @@ TEST(Limits, NoneInALocalRunOrWhileInactive) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.Args;
+    args.push_back("--standing-clock");
     args.push_back(Script(c.Steps));
     ProbeRun run(c.Link, args);
     ASSERT_TRUE(run.Started());
     PtySession& local = run.Terminal();
     ASSERT_TRUE(local.WaitFor("Hello")) << c.Name;
-    // Well past both limits, the door still waits for its key.
+    // With the kit's clock an hour past both limits, the door still waits for its key.
+    ASSERT_TRUE(WaitUntilSleepingInPoll(local.Pid(), kWait)) << c.Name;
+    ASSERT_TRUE(MoveProbeClock(local.Pid(), 3600 * 1000));
     EXPECT_FALSE(local.WaitFor(
         [](const VtermScreen& s) { return s.Contains("Timeout") || s.Contains("Time limit"); },
-        milliseconds(2500)))
+        milliseconds(500)))
         << c.Name;
     ASSERT_TRUE(local.Type("k"));
     ASSERT_TRUE(local.WaitFor("K107")) << c.Name << local.ScreenDump();
@@ -326,11 +344,9 @@ TEST(Limits, NoneInALocalRunOrWhileInactive) {
 }
 
 TEST(LinkOpen, MissingSerialDeviceEndsWithItsErrorNumber) {
-  ProbeRun run(Via::Stdio, {"/D/nonexistent/ttyS9", Script("l:Never")});
+  ProbeRun run(Via::Stdio, {"/D/nonexistent/ttyS9", "--standing-clock", Script("l:Never")});
   ASSERT_TRUE(run.Started());
-  const auto start = Clock::now();
-  EXPECT_EQ(run.Terminal().WaitExit(milliseconds(12000)), 0);
-  EXPECT_GE(SecondsSince(start), 3.0 - 0.3);
+  ExpectEndingWaitsOnTheKitsClock(run, "Failed to open port : 2", 3);
   ExpectLogLine(run.Log(),
                 "Failed to open port : 2 (serial device /nonexistent/ttyS9: No such file or directory)");
   EXPECT_EQ(run.Marker(), "exit chain ran\r\n");
@@ -585,9 +601,8 @@ TEST_P(DeviceErrorTest, EndsWithItsMessage) {
   const DeviceErrorCase& c = GetParam();
   HostFixture files("");
   const std::string log = files.Root() + "/GLMR.LOG";
-  const auto start = Clock::now();
   EXPECT_EXIT(
-      {
+      EndOnAStandingClock(c.Seconds, [&] {
         OutputPortsInUse().HasTerminal = [] { return false; };
         int input[2];
         if (pipe(input) != 0 || write(input[1], "x", 1) != 1) std::abort();
@@ -604,9 +619,8 @@ TEST_P(DeviceErrorTest, EndsWithItsMessage) {
           DoorFlush();
         }
         std::exit(99);
-      },
+      }),
       ::testing::ExitedWithCode(0), "");
-  EXPECT_GE(SecondsSince(start), c.Seconds);
   const std::string written = files.ReadFile(log).value_or("");
   const std::string ending = std::string(" ") + c.Message + "\r\n";
   ASSERT_GE(written.size(), ending.size()) << written;
@@ -621,19 +635,30 @@ const DeviceErrorCase kDeviceErrors[] = {
 INSTANTIATE_TEST_SUITE_P(FakeSerial, DeviceErrorTest, ::testing::ValuesIn(kDeviceErrors),
                          [](const ::testing::TestParamInfo<DeviceErrorCase>& info) { return info.param.Name; });
 
+// The ending's wait runs on the kit's clock, not the system's: a wait of two minutes
+// ends the moment that clock reaches them, and not a millisecond before.
+TEST(EndingWait, LastsItsSecondsOnTheKitsClock) {
+  EXPECT_EXIT(EndOnAStandingClock(120,
+                                  [] {
+                                    OutputPortsInUse().HasTerminal = [] { return false; };
+                                    DoorFatal("Going", 120);
+                                  }),
+              ::testing::ExitedWithCode(0), "");
+}
+
 // A termination signal that comes while an ending's message is being shown cuts the
 // ending's wait short as one during the wait does; the exit chain still runs.
 TEST(EndingWait, SignalDuringTheMessageCutsTheWaitShort) {
-  const auto start = Clock::now();
   EXPECT_EXIT(
       {
+        // The kit's clock stands: only the signal can end the wait.
+        MonotonicClock = [] { return int64_t(1000000); };
         OutputPortsInUse().HasTerminal = [] { return true; };
         OutputPortsInUse().Terminal = [](std::string_view) { raise(SIGTERM); };
         ExitProcedure = [] { std::_Exit(42); };
         DoorFatal("Going", 60);
       },
       ::testing::ExitedWithCode(42), "");
-  EXPECT_LT(SecondsSince(start), 30.0);  // the stated wait is 60 s
 }
 
 // A hang-up that has happened before a key wait is found before it: the carrier-loss
@@ -658,9 +683,8 @@ TEST_P(HangUpBeforeWaitTest, IsACarrierDrop) {
   HostFixture files("");
   const std::string log = files.Root() + "/GLMR.LOG";
   EXPECT_EXIT(
-      {
+      EndOnAStandingClock(5, [&] {
         OutputPortsInUse().HasTerminal = [] { return false; };
-        MonotonicClock = [] { return int64_t(1000000); };
         int door = -1;
         int caller = -1;
         if (!Connection(c.Tcp, door, caller)) std::exit(2);
@@ -682,7 +706,7 @@ TEST_P(HangUpBeforeWaitTest, IsACarrierDrop) {
         close(caller);
         DoorReadKey();
         std::exit(3);
-      },
+      }),
       ::testing::ExitedWithCode(0), "");
   const std::string written = files.ReadFile(log).value_or("");
   const std::string ending = " Carrier Dropped, returning to BBS.\r\n";
@@ -707,8 +731,6 @@ struct TimeLimitCase {
 
 void PrintTo(const TimeLimitCase& c, std::ostream* os) { *os << c.Name; }
 
-int64_t FakeNowMs = 0;
-
 class TimeLimitTest : public ::testing::TestWithParam<TimeLimitCase> {};
 
 TEST_P(TimeLimitTest, RunsOutMinutesAfterConnectingWhateverTheClock) {
@@ -716,23 +738,22 @@ TEST_P(TimeLimitTest, RunsOutMinutesAfterConnectingWhateverTheClock) {
   HostFixture files("");
   const std::string log = files.Root() + "/GLMR.LOG";
   EXPECT_EXIT(
-      {
+      EndOnAStandingClock(3, [&] {
         OutputPortsInUse().HasTerminal = [] { return false; };
-        FakeNowMs = 1000;
-        MonotonicClock = [] { return FakeNowMs; };
+        SetStandingClock(1000);
         ComPort = 0;
         DoorLogFile = log;
         MinutesLeft = c.Minutes;
         DoorConnect();
         if (c.LastQuietMs >= 0) {
-          FakeNowMs = 1000 + c.LastQuietMs;
+          SetStandingClock(1000 + c.LastQuietMs);
           DoorWrite("x");
           AppendLine(log, "in time", false);
         }
-        FakeNowMs = 1000 + c.EndsAtMs;
+        SetStandingClock(1000 + c.EndsAtMs);
         DoorWrite("x");
         std::exit(3);
-      },
+      }),
       ::testing::ExitedWithCode(0), "");
   const std::string written = files.ReadFile(log).value_or("");
   EXPECT_EQ(written.find("in time") != std::string::npos, c.LastQuietMs >= 0) << written;

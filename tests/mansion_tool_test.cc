@@ -16,6 +16,7 @@
 #include "host/player_record.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/without_root.h"
 
 using namespace std::chrono_literals;
 
@@ -109,6 +110,21 @@ TEST_F(MansionTool, ImportExportImportReproducesTheFiles) {
   ASSERT_EQ(Run({"import", Path("round.txt"), b}).Status, 0);
   EXPECT_EQ(Read(b + "/MANSION.DAT"), rooms);
   EXPECT_EQ(Read(b + "/GHOST.DAT"), ghosts);
+}
+
+// Files replaced by an import keep their mode and group, for a door run as another
+// user of that group.
+TEST_F(MansionTool, ImportKeepsTheModeAndGroupOfTheFilesItReplaces) {
+  const gid_t group = OtherGroupForFiles();
+  if (group == gid_t(-1)) GTEST_SKIP() << "this user has no second group to give a file";
+  const std::string dir = Dir("d");
+  ASSERT_EQ(Run({"import", StarterPath(), dir}).Status, 0);
+  for (const char* name : {"/MANSION.DAT", "/GHOST.DAT"}) ASSERT_TRUE(SetGroupAndMode(dir + name, group, 0640));
+  const std::string before = GroupAndMode(dir + "/MANSION.DAT");
+  ToolRun again = Run({"import", StarterPath(), dir});
+  ASSERT_EQ(again.Status, 0) << again.Err;
+  EXPECT_EQ(GroupAndMode(dir + "/MANSION.DAT"), before);
+  EXPECT_EQ(GroupAndMode(dir + "/GHOST.DAT"), before);
 }
 
 TEST_F(MansionTool, EdgeFilesSurviveExportAndImport) {

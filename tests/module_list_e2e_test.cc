@@ -9,6 +9,7 @@
 
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/without_root.h"
 
 using namespace std::chrono_literals;
 
@@ -212,6 +213,26 @@ TEST(ModuleListE2e, ListReachedThroughALinkIsChangedWhereItLeads) {
   EXPECT_EQ(fx.ListDir(fx.Root() + "/lists"), std::vector<std::string>{"kaxo.lst"});
 }
 
+// The list rewritten without the entry keeps its mode and group, so that a host
+// reading it as another user of that group still can.
+TEST(ModuleListE2e, UninstallKeepsTheListsModeAndGroup) {
+  const gid_t group = OtherGroupForFiles();
+  if (group == gid_t(-1)) GTEST_SKIP() << "this user has no second group to give a file";
+  HostFixture fx;
+  const std::string other = Crlf({"/bbs/other/door /N*", "`2Other Door"});
+  fx.WriteFile(fx.Host("3RDPARTY.DAT"), other);
+  SysopRun install{"INSTALL", fx.ProgDir(), 'N', {fx.HostDir()}};
+  Drive(fx, install);
+  ASSERT_EQ(install.Status, 0) << install.Screen;
+  ASSERT_TRUE(SetGroupAndMode(fx.Host("3RDPARTY.DAT"), group, 0640));
+  const std::string before = GroupAndMode(fx.Host("3RDPARTY.DAT"));
+  SysopRun uninstall{"UNINSTALL", fx.ProgDir(), 'N', {fx.HostDir()}};
+  Drive(fx, uninstall);
+  ASSERT_EQ(uninstall.Status, 0) << uninstall.Screen;
+  EXPECT_EQ(fx.ReadFile(fx.Host("3RDPARTY.DAT")).value_or("<missing>"), other);
+  EXPECT_EQ(GroupAndMode(fx.Host("3RDPARTY.DAT")), before);
+}
+
 TEST(ModuleListE2e, UninstallOfAMissingListEndsWithTheMessage) {
   HostFixture fx;
   PtyOptions options;
@@ -223,10 +244,8 @@ TEST(ModuleListE2e, UninstallOfAMissingListEndsWithTheMessage) {
   ASSERT_TRUE(session.WaitFor("Please enter the path to your KAXO directory.")) << session.ScreenDump();
   session.Type(fx.HostDir() + "\r");
   ASSERT_TRUE(session.WaitFor("The PATH was ** NOT ** found!!!")) << session.ScreenDump();
-  const auto shown = std::chrono::steady_clock::now();
+  // The message's 3 seconds are checked on the kit's clock in the module list's own tests.
   EXPECT_EQ(session.WaitExit(15s), 0);
-  // The message stays for its 3 seconds before the program ends.
-  EXPECT_GE(std::chrono::steady_clock::now() - shown, 2500ms);
   EXPECT_FALSE(session.Screen().Contains("uninstalled properly")) << session.ScreenDump();
   EXPECT_TRUE(fx.ListDir(fx.HostDir()).empty()) << "list not created, no news";
 }

@@ -16,6 +16,7 @@
 #include "tests/support/connection.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/standing_clock.h"
 #include "tests/support/tcp_pair.h"
 #include "tests/support/vterm_screen.h"
 
@@ -237,6 +238,8 @@ TEST_P(TelnetLinkTest, ClientCloseIsACarrierLoss) {
   std::unique_ptr<PtySession> door = StartOnSocket(GetParam(), options, client);
   ASSERT_TRUE(door && door->Started());
   ASSERT_TRUE(client->WaitForData("Ready\r\n"));
+  // The close comes during the key wait, not while "Ready" is still being flushed.
+  ASSERT_TRUE(WaitUntilSleepingInPoll(door->Pid(), kWait)) << "no key wait";
   client->HangUp();
   EXPECT_EQ(door->WaitExit(kWait), 0);
   const std::string log = fx.ReadFile(fx.Prog("GLMR.LOG")).value_or("");
@@ -303,11 +306,14 @@ TEST_P(TelnetVisitTest, PlaysToTheGhostAndHandsTheRecordBack) {
   }
   ASSERT_TRUE(won);
   ASSERT_TRUE(keyAt("Leave it alone?", "C"));
-  ASSERT_TRUE(keyAt("Will you eat it?", "Y"));
+  ASSERT_TRUE(client->WaitForScreen("Will you eat it?")) << client->ScreenDump();
+  // Each mark is taken before the key whose answer is looked for: the answer may
+  // arrive before the next line of the test runs.
   size_t mark = client->Mark();
+  ASSERT_TRUE(client->Send("Y"));
   ASSERT_TRUE(keyAfter(mark, "<PAUSE>", " "));
-  mark = client->Mark();
   ASSERT_TRUE(client->WaitForData("Departure", mark)) << client->ScreenDump();
+  mark = client->Data().find("Departure", mark);
   ASSERT_TRUE(keyAfter(mark, "<PAUSE>", " "));
   EXPECT_EQ(door->WaitExit(15s), 0);
   // The offers were all the negotiation there was; the rest was data.

@@ -52,8 +52,16 @@ TEST(Helpers, TimerCountsWholeSecondsAndNeverGoesNegative) {
   TickTimer timer;
   EXPECT_EQ(TimerSecondsLeft(timer), 0);
   TimerStart(timer, 30 * 60);
-  FakeNow += (10 * 60 + 30) * 1000;
-  EXPECT_EQ(TimerSecondsLeft(timer) / 60, 19);
+  // Whole seconds left, to the second: a part of a second left over does not count.
+  const struct {
+    int64_t ElapsedMs;
+    int32_t Left;
+  } steps[] = {{0, 1800}, {1, 1799}, {999, 1799}, {1000, 1799}, {(10 * 60 + 30) * 1000, 1170},
+               {1799 * 1000 - 1, 1}, {1799 * 1000, 1}, {1800 * 1000 - 1, 0}, {1800 * 1000, 0}};
+  for (const auto& s : steps) {
+    FakeNow = 1000 + s.ElapsedMs;
+    EXPECT_EQ(TimerSecondsLeft(timer), s.Left) << s.ElapsedMs << " ms on";
+  }
   FakeNow += 3600 * 1000;
   EXPECT_EQ(TimerSecondsLeft(timer), 0);
   MonotonicClock = nullptr;

@@ -501,6 +501,9 @@ void WriteFileAtomic(const std::string& path, const std::string& contents) {
   mode_t mode;
   if (stat(target.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
+    // Its group too, so that the host's other users still read it. A user who may
+    // not give a file that group keeps the mode alone rather than lose the write-back.
+    (void)!fchown(fd, uid_t(-1), st.st_gid);
   } else {
     mode_t mask = umask(0);
     umask(mask);

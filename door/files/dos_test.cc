@@ -1,8 +1,13 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include <cerrno>
 #include <cstdio>
@@ -33,6 +38,18 @@ class DosTest : public ::testing::Test {
   ScratchDir scratch_{"glmr-dos"};
   std::string dir_ = scratch_.Path() + "/";
 };
+
+// The names in a directory, sorted, without "." and "..".
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 }  // namespace
 
@@ -79,7 +96,16 @@ TEST_F(DosTest, AppendLineCreatesDeletesFirstAndIgnoresAnEmptyName) {
   EXPECT_EQ(Read("NEWS.TXT"), "first\r\nsecond\r\n");
   AppendLine(dir_ + "NEWS.TXT", "only", true);
   EXPECT_EQ(Read("NEWS.TXT"), "only\r\n");
+  // An empty name writes nothing anywhere: not in the current directory either.
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(mkdir((dir_ + "HERE").c_str(), 0755), 0);
+  ASSERT_EQ(chdir((dir_ + "HERE").c_str()), 0);
   AppendLine("", "nothing", false);
+  AppendLine("", "nothing", true);
+  ASSERT_EQ(chdir(cwd), 0);
+  EXPECT_EQ(Names(dir_ + "HERE"), std::vector<std::string>{});
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"HERE", "NEWS.TXT"}));
 }
 
 TEST_F(DosTest, RecordsReadAndWriteByNumber) {
@@ -176,6 +202,77 @@ TEST_F(DosTest, AtomicWriteThroughALinkReplacesItsTarget) {
     }
     EXPECT_EQ(FollowLinks(dir_ + "nodes/info.txt"), dir_ + "nodes/info.txt");
   }
+}
+
+// Each step of the replacement failing for real: the old file stays byte for byte,
+// no temporary file is left beside it, the run-time error names the file, and the
+// exit chain runs.
+TEST_F(DosTest, AtomicWriteThatFailsLeavesTheOldFileAlone) {
+  enum class Step { MakeTemporary, Write, Rename };
+  const struct {
+    const char* Name;
+    Step Failing;
+    mode_t DirMode;
+    int Code;
+  } cases[] = {
+      {"the temporary file cannot be made: a read-only directory", Step::MakeTemporary, 0555, 5},
+      {"the write fails: the file size limit", Step::Write, 0755, 101},
+      {"the rename fails: another user's file in a sticky directory", Step::Rename, 01777, 5},
+  };
+  const std::string old = "1\r\n3\r\nRIP NO\r\n" + std::string(200, 'o') + "\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Only root can make a file of another user for the sticky directory to guard.
+    if (c.Failing == Step::Rename && geteuid() != 0) continue;
+    std::system(("rm -rf '" + dir_ + "'*").c_str());
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);  // the unprivileged user comes in
+    ASSERT_EQ(mkdir((dir_ + "host").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir_ + "marks").c_str(), 0755), 0);
+    ASSERT_EQ(chmod((dir_ + "marks").c_str(), 0777), 0);
+    Write("host/INFO.1", old);
+    ASSERT_EQ(chmod((dir_ + "host/INFO.1").c_str(), 0666), 0);
+    ASSERT_EQ(chmod((dir_ + "host").c_str(), c.DirMode), 0);
+    static std::string marker;
+    marker = dir_ + "marks/CHAIN";
+    const std::string path = dir_ + "host/INFO.1";
+    const Step failing = c.Failing;
+    char code[4];
+    std::snprintf(code, sizeof code, "%03d", c.Code);
+    EXPECT_EXIT(
+        {
+          if (failing == Step::Write) {
+            // As a full disk does: the write stops short (SIGXFSZ ignored as the kit does).
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = 100;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(97);
+          } else if (!LeaveRoot()) {
+            std::_Exit(99);
+          }
+          ExitProcedure = [] { AppendLine(marker, "ran", false); };
+          WriteFileAtomic(path, std::string(300, 'n'));
+          std::_Exit(98);
+        },
+        ::testing::ExitedWithCode(c.Code), std::string("Runtime error ") + code + " \\(.*INFO\\.1");
+    EXPECT_EQ(Read("host/INFO.1"), old);
+    EXPECT_EQ(Names(dir_ + "host"), std::vector<std::string>{"INFO.1"});
+    EXPECT_EQ(Read("marks/CHAIN"), "ran\r\n");
+    ASSERT_EQ(chmod((dir_ + "host").c_str(), 0755), 0);
+  }
+}
+
+// The new file has the old one's mode and group, so that the host's other users
+// read it as before.
+TEST_F(DosTest, AtomicWriteKeepsTheModeAndTheGroup) {
+  const gid_t group = OtherGroupForFiles();
+  if (group == gid_t(-1)) GTEST_SKIP() << "this user has no second group to give a file";
+  Write("INFO.1", "old");
+  const std::string path = dir_ + "INFO.1";
+  ASSERT_TRUE(SetGroupAndMode(path, group, 0640));
+  const std::string before = GroupAndMode(path);
+  WriteFileAtomic(path, "new\r\n");
+  EXPECT_EQ(GroupAndMode(path), before);
+  EXPECT_EQ(Read("INFO.1"), "new\r\n");
 }
 
 TEST_F(DosTest, LinksThatLoopEndWithTheSystemsError) {

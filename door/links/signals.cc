@@ -8,7 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <csignal>
-#include <ctime>
+
+#include "door/base/helpers.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ void OnTermination(int) {
     (void)!write(WakePipe[1], &byte, 1);  // a full pipe already wakes the poll
   }
   errno = saved;
-}
-
-int64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -66,9 +61,10 @@ void DrainSignalWake() {
 }
 
 void PauseForEnding(int seconds) {
-  const int64_t deadline = NowMs() + int64_t(seconds) * 1000;
+  // The kit's clock, as the limits use: a test that moves it ends the wait.
+  const int64_t deadline = MonotonicMs() + int64_t(seconds) * 1000;
   for (;;) {
-    const int64_t left = deadline - NowMs();
+    const int64_t left = deadline - MonotonicMs();
     if (left <= 0) return;
     pollfd fd{WakePipe[0], POLLIN, 0};
     const int r = poll(&fd, WakePipe[0] >= 0 ? 1 : 0, int(left));

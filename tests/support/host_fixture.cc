@@ -20,6 +20,21 @@ void Grow(std::string& bytes, size_t size) {
 
 }  // namespace
 
+std::vector<std::string> SplitCrlf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start) + "<no CR LF>");
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
 void PutInt8(std::string& bytes, size_t offset, int value) {
   Grow(bytes, offset + 1);
   bytes[offset] = static_cast<char>(value & 0xFF);
@@ -103,21 +118,6 @@ GhostSpec DecodeGhost(std::string_view record) {
   ghost.Gift = GetUint8(record, kGhostGiftOffset);
   ghost.Times = GetInt16(record, kGhostTimesOffset);
   return ghost;
-}
-
-std::vector<std::string> SplitCrlf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start) + "<no CR LF>");
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
 }
 
 uint8_t PlayerPatternByte(int k, int i) {

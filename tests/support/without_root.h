@@ -24,3 +24,14 @@ int ExitStatusWithoutRoot(const std::function<void()>& fn);
 // child that left root works there as the owner; as any other user does nothing.
 // False when something could not be handed over.
 bool HandTreeToUnprivileged(const std::string& dir);
+
+// A group other than this process's own that it may give a file (any group for root,
+// else one of its supplementary groups), for the cases that a file keeps its group
+// when rewritten; -1 when there is none.
+gid_t OtherGroupForFiles();
+
+// Gives path that group and that mode; false when either cannot be set.
+bool SetGroupAndMode(const std::string& path, gid_t group, mode_t mode);
+
+// The group and mode bits of path as "gid 0640" (octal), for comparing in one line.
+std::string GroupAndMode(const std::string& path);
