@@ -257,8 +257,9 @@ TEST_P(EndingTest, MessageLogWaitAndExitChain) {
   ASSERT_TRUE(run.WaitForCaller(c.Ready)) << run.CallerBytes();
   // A trigger meant for the key wait comes once the probe sleeps in it, not while the
   // text before it is still being flushed (which is the ending of a write).
-  if (c.Steps.ends_with(";key"))
+  if (c.Steps.ends_with(";key")) {
     ASSERT_TRUE(WaitUntilSleepingInPoll(run.Terminal().Pid(), kWait)) << "no key wait";
+  }
   switch (c.Cause) {
     case Trigger::None: break;
     case Trigger::HangUp: run.HangUp(); break;
