@@ -14,6 +14,7 @@
 #include "data/records.h"
 #include "door/door.h"
 #include "door/screen/io.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -22,17 +23,7 @@ namespace fs = std::filesystem;
 // Runs each test in a fresh directory of its own, the data files' home.
 class SetUpFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    char name[] = "/tmp/glmr_setup_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  ScratchDir scratch_{"glmr-setup", ScratchDir::Enter};
 
   // A ghost file of slots records with the given records named.
   static void WriteGhosts(int slots, const std::vector<int>& named) {
@@ -52,9 +43,6 @@ class SetUpFiles : public ::testing::Test {
     }
     std::ofstream(RoomFileName, std::ios::binary) << bytes;
   }
-
-  fs::path old_;
-  fs::path dir_;
 };
 
 TEST_F(SetUpFiles, GhostDrawEndsOnlyWithANamedGhostAmongOneToAThousand) {

@@ -15,6 +15,7 @@
 
 #include "data/visit_file.h"
 #include "door/files/dos.h"
+#include "door/files/text_files.h"
 
 extern char** environ;
 

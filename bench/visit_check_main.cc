@@ -7,6 +7,7 @@
 #include "door/door.h"
 
 int main(int argc, char** argv) {
+  DoorInstallKit();
   if (argc != 3) {
     std::fprintf(stderr, "usage: glmr_visit_check DIR NAME\n");
     return 2;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
 #include "tests/support/without_root.h"
 
 namespace {
@@ -23,17 +24,8 @@ namespace fs = std::filesystem;
 class RecordFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/glmr_records_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
     RoomBuffer = std::make_unique<RoomRecord>();
     GhostBuffer = std::make_unique<GhostRecord>();
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
   }
   static std::string Contents(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -42,7 +34,7 @@ class RecordFiles : public ::testing::Test {
   static void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
-  fs::path dir_, old_;
+  ScratchDir scratch_{"glmr-records", ScratchDir::Enter};
 };
 
 std::vector<uint8_t> EncodedRoom(const RoomRecord& room) {
@@ -286,7 +278,7 @@ TEST_F(RecordFiles, ReadOnlyFilesAreLoadedAndCounted) {
   SaveRoom(2);
   *GhostBuffer = GhostRecord{"Wisp", 3, 7};
   SaveGhost(1001);
-  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(scratch_.Path().c_str(), 0755), 0);
   ASSERT_EQ(chmod("MANSION.DAT", 0444), 0);
   ASSERT_EQ(chmod("GHOST.DAT", 0444), 0);
   EXPECT_EQ(ExitCodeAsNobody([] {
@@ -305,7 +297,7 @@ TEST_F(RecordFiles, ReadOnlyFilesAreLoadedAndCounted) {
 TEST_F(RecordFiles, ReadOnlyFileStopsWithAccessDenied) {
   CreateRoomFile();
   CreateGhostFile();
-  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(scratch_.Path().c_str(), 0755), 0);
   ASSERT_EQ(chmod("MANSION.DAT", 0444), 0);
   ASSERT_EQ(chmod("GHOST.DAT", 0444), 0);
   EXPECT_EQ(ExitCodeAsNobody([] { SaveRoom(1); }), 5);

@@ -13,6 +13,7 @@
 
 #include "door/door.h"
 #include "host/colour_codes.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/without_root.h"
 
 namespace {
@@ -22,19 +23,12 @@ namespace fs = std::filesystem;
 class VisitList : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/glmr_visit_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
     charHook_ = DoorCharHook;
     nameHook_ = DoorNameHook;
   }
   void TearDown() override {
     DoorCharHook = charHook_;
     DoorNameHook = nameHook_;
-    fs::current_path(old_);
-    fs::remove_all(dir_);
   }
   static std::string Contents() {
     std::ifstream in("GLMR.DAT", std::ios::binary);
@@ -58,7 +52,7 @@ class VisitList : public ::testing::Test {
     struct timespec times[2] = {{when, 0}, {when, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, "GLMR.DAT", times, 0), 0);
   }
-  fs::path dir_, old_;
+  ScratchDir scratch_{"glmr-visit", ScratchDir::Enter};
   CharHookFn charHook_;
   NameHookFn nameHook_;
 };
@@ -151,9 +145,9 @@ static int ExpireAsNobody() { return ExitStatusWithoutRoot(ExpireVisitFile); }
 TEST_F(VisitList, AListThatCannotBeDeletedStopsWithAccessDenied) {
   WriteList("Ann\r\n");
   Stamp(LocalTime(-1, 12, 0, 0));
-  ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);  // nobody may remove files here
+  ASSERT_EQ(chmod(scratch_.Path().c_str(), 0555), 0);  // nobody may remove files here
   const int status = ExpireAsNobody();
-  chmod(dir_.c_str(), 0700);
+  chmod(scratch_.Path().c_str(), 0700);
   EXPECT_EQ(status, 5);
   EXPECT_EQ(Contents(), "Ann\r\n");
 }
@@ -162,9 +156,9 @@ TEST_F(VisitList, AnOldListThatCannotBeReadStopsWithAccessDenied) {
   WriteList("Ann\r\n");
   Stamp(LocalTime(-1, 12, 0, 0));
   ASSERT_EQ(chmod("GLMR.DAT", 0), 0);
-  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);  // the list could be deleted, not read
+  ASSERT_EQ(chmod(scratch_.Path().c_str(), 0777), 0);  // the list could be deleted, not read
   const int status = ExpireAsNobody();
-  chmod(dir_.c_str(), 0700);
+  chmod(scratch_.Path().c_str(), 0700);
   chmod("GLMR.DAT", 0600);
   EXPECT_EQ(status, 5);
   EXPECT_EQ(Contents(), "Ann\r\n");

@@ -11,9 +11,11 @@
 #include "door/base/ending.h"
 #include "door/base/helpers.h"
 #include "door/files/dos.h"
+#include "door/files/text_files.h"
 #include "door/screen/cp437.h"
 #include "door/screen/output.h"
 #include "door/session/caller.h"
+#include "door/session/keys.h"
 
 // ---------------------------------------------------------------------------
 // Settings kept by the kit (filled by the switches and the drop-file reader).
@@ -38,8 +40,8 @@ extern DropFileHookFn DoorDropFileHook;
 // ---------------------------------------------------------------------------
 // Start-up and the command line.
 
-// Records the start-up directory, makes the program's directory current, sets the
-// kit's defaults and chains the kit's own exit procedure.
+// Installs the kit (DoorInstallKit), records the start-up directory and makes the
+// program's directory current.
 void DoorStartup(int argc, char** argv);
 
 // The program's parameters (without the program name).
@@ -82,8 +84,9 @@ const std::string& CurrentDir();  // the directory current at start-up
 // ---------------------------------------------------------------------------
 // The kit in place.
 
-// Puts the kit's calls into the layers below it (the markup output's ports, the
-// file layer's ports, the door log's writer). Runs once before main in every
-// program that includes this header.
-bool DoorRegisterKit();
-inline const bool DoorKitRegistered = DoorRegisterKit();
+// Puts the kit's calls into the layers below it, where a call must go up: the
+// screen's ports onto the session, the file layer's port onto the screen, the exit
+// chain's door-log and report writers; and chains the kit's exit procedure as the
+// chain's last link. Called first by every program's main (DoorStartup calls it);
+// once is enough, later calls do nothing.
+void DoorInstallKit();

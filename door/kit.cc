@@ -37,9 +37,14 @@ std::vector<std::string> HeldReports;  // standard-error lines due at the end of
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// The kit's own exit procedure: the last link of the chain. Reports held while the
-// local terminal showed the door follow once it is restored.
+void ShowRunError(const std::string& text);
+
+// The kit's own exit procedure: the last link of the chain. The texts of the
+// failures the run ends with go on the local screen before the link closes, and
+// the reports held while the local terminal showed the door follow once it is
+// restored.
 void KitExitProcedure() {
+  for (const std::string& text : FailureTexts()) ShowRunError(text);
   LinkShutdown();
   for (const std::string& line : HeldReports) (void)!write(STDERR_FILENO, line.data(), line.size());
   HeldReports.clear();
@@ -100,6 +105,7 @@ bool AllDigits(const std::string& s) {
 }  // namespace
 
 void DoorStartup(int argc, char** argv) {
+  DoorInstallKit();
   Parameters.clear();
   for (int i = 1; i < argc; ++i) Parameters.emplace_back(argv[i]);
   time_t now = time(nullptr);
@@ -107,7 +113,6 @@ void DoorStartup(int argc, char** argv) {
   StartDirectory = WorkingDirectory();
   ProgramDirectory = ExecutableDirectory(argc > 0 ? argv[0] : nullptr);
   StartupDone = true;
-  ExitProcedure = KitExitProcedure;
   if (ProgramDirectory != StartDirectory) ChangeDir(ProgramDirectory);
 }
 
@@ -191,7 +196,11 @@ static void KitLogLine(const std::string& message) {
   const std::string head = "> " + TwoDigits(StartDay.tm_mday) + "-" + kMonths[StartDay.tm_mon % 12] + " " +
                            TwoDigits(t.tm_hour) + ":" + TwoDigits(t.tm_min) + ":" + TwoDigits(t.tm_sec) +
                            " " + ProgramName + " Node " + IntToStr(NodeNumber) + " " + UserName;
-  AppendLine(path, DoorPlainText(head) + " " + message, false);
+  // A log line that fails while a failure is being reported ends nothing more:
+  // that failure's own ending is under way.
+  const std::optional<FileFailure> failed =
+      TryAppendLine(path, DoorPlainText(head) + " " + message, false);
+  if (failed && !ReportingFailure()) RunErrorFor(*failed);
 }
 
 void DoorSetUserName(const std::string& name) { UserName = KitName(name); }
@@ -231,7 +240,9 @@ void KitReport(const std::string& text) {
   // A path may hold any byte: no control byte reaches the sysop's terminal.
   for (char ch : text) line.push_back(uint8_t(ch) < 0x20 || ch == 0x7f ? '?' : ch);
   line.push_back('\n');
-  if (LocalTerminalOpen()) {
+  // Asked here, not just looked at: a failure before the first screen opens the
+  // terminal as showing its text in the exit procedure will, and the line waits.
+  if (HasLocalTerminal()) {
     HeldReports.push_back(line);
   } else {
     (void)!write(STDERR_FILENO, line.data(), line.size());
@@ -250,10 +261,18 @@ void DoorNoKeyboard(const std::string& run) {
   DoorExit(NoKeyboardStatus);
 }
 
-bool DoorRegisterKit() {
-  OutputPortsInUse() = RealOutputPorts();
-  FilePortsInUse() = FilePorts{ShowRunError, DoorWriteLn};
-  DoorLogWriter = KitLogLine;
-  DoorReportWriter = KitReport;
-  return true;
+void DoorInstallKit() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  // The screen writes to the caller and the process's terminal, checks the limits
+  // while writing and reads the pause's key: all of the session, above it.
+  OutputPortsInUse() = SessionOutputPorts();
+  // CopyFileTo tells each file copied on the screen, above the files.
+  FilePortsInUse() = FilePorts{DoorWriteLn};
+  // The exit chain's door log and failure reports need the kit's settings and the
+  // session's view of standard error.
+  EndingPortsInUse() = EndingPorts{KitLogLine, KitReport};
+  // The last link of the exit chain: what a program chains in goes in front.
+  ExitProcedure = KitExitProcedure;
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fstream>
+
 #include "door/door.h"
+#include "tests/support/scratch_dir.h"
 
 void SetCommandLineForTest(const std::vector<std::string>& params);
 
@@ -79,4 +83,23 @@ TEST(Names, KeptWithTheFirstLetterUpperCase) {
   DoorNameHook = [](const std::string& n) { return "<" + n + ">"; };
   EXPECT_EQ(DoorUserName(), "<Dark knight>");
   DoorNameHook = nullptr;
+}
+
+// A run-time error whose door-log line needs a directory read that fails the same
+// way (the log's name is not there as given, so the directory is searched for it):
+// the run ends with the first error's number and report, not in a loop of them.
+TEST(RunTimeErrors, OneWhoseDoorLogLineFailsTooEndsOnce) {
+  ScratchDir dir("glmr-kit");
+  EXPECT_EXIT(
+      {
+        DoorLogFile = dir.File("GLMR.LOG");
+        ReadDirectoryEntry = [](DIR*) -> struct dirent* {
+          errno = EOVERFLOW;
+          return nullptr;
+        };
+        DeleteFile(dir.File("NONE.DAT"));
+      },
+      ::testing::ExitedWithCode(DosErrorFromErrno(EOVERFLOW)),
+      "Runtime error [0-9]+ \\(read the directory .*: Value too large");
+  EXPECT_FALSE(std::ifstream(dir.File("GLMR.LOG")).good());
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint8_t KeyEsc = 27;
-
 // The fields open left of the values (column 14): Gift over the label's blanks,
 // Times on the blank just before its value.
 constexpr int GiftFieldColumn = 7;
@@ -24,10 +22,10 @@ constexpr EditorKey PlainKeys[] = {
     {KeyEsc, EditorAction::Quit},
 };
 
-// Scan codes: Right arrow, Left arrow. The Up arrow does not jump here.
+// The Up arrow does not jump here.
 constexpr EditorKey ExtendedKeys[] = {
-    {77, EditorAction::Next},
-    {75, EditorAction::Previous},
+    {ScanRight, EditorAction::Next},
+    {ScanLeft, EditorAction::Previous},
 };
 
 constexpr RecordFile GhostFile{GhostCount, LoadGhost, SaveGhost};
@@ -57,13 +55,14 @@ void LoadGhostToEdit(int16_t n) {
 
 std::vector<ScreenLine> GhostScreenLines(int16_t n, uint16_t count, const GhostRecord& ghost) {
   return {
-      {"\x10" "C0FGhost \x10" "C07" + std::to_string(n) + "\x10" "C0F of \x10" "C08" + HighestText(count)},
+      {Colour(White) + "Ghost " + Colour(Grey) + std::to_string(n) + Colour(White) + " of " + Colour(DarkGrey) +
+       HighestText(count)},
       {""},
-      {std::string("\x10" "C05Ghost ") + "\x10" "C03N" + "\x10" "C05ame  : \x10" "C0B" + ghost.Name},
-      {"\x10" "C03G\x10" "C05ift       : \x10" "C0B" + std::to_string(ghost.Gift), GiftField},
-      {"\x10" "C03T\x10" "C05imes gift : \x10" "C0B" + std::to_string(ghost.Times), TimesField},
+      {Colour(Magenta) + "Ghost " + FieldLabel('N', "ame  : ") + ghost.Name},
+      {FieldLabel('G', "ift       : ") + std::to_string(ghost.Gift), GiftField},
+      {FieldLabel('T', "imes gift : ") + std::to_string(ghost.Times), TimesField},
       {""},
-      {"\x10" "C0E< \x10" "C0FPrevious, \x10" "C0E> \x10" "C0FNext, \x10" "C0EESC \x10" "C0FQuit.\x10" "C05"},
+      {KeyHelp("< ", "Previous, ") + KeyHelp("> ", "Next, ") + KeyHelp("ESC ", "Quit.") + Colour(Magenta)},
   };
 }
 
@@ -72,7 +71,7 @@ EditorCommand GhostKeyCommand(uint8_t key, bool extended) {
 }
 
 void ShowGhostScreen(int16_t n) {
-  ShowTitle("\x10" "C0A Gloomry  Mansion - \x10" "C07Ghost\x10" "C0A Editor");
+  ShowTitle(Colour(LightGreen) + " Gloomry  Mansion - " + Colour(Grey) + "Ghost" + Colour(LightGreen) + " Editor");
   WriteScreenLines(GhostScreenLines(n, GhostCount(), *GhostBuffer));
 }
 

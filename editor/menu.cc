@@ -1,5 +1,6 @@
 // The sysop editor's menu: the way into the room and ghost editors.
 #include <array>
+#include <string>
 
 #include "door/door.h"
 #include "editor/editor.h"
@@ -7,16 +8,14 @@
 
 namespace {
 
-constexpr uint8_t KeyEsc = 27;
-
-constexpr std::array<const char*, 7> MenuLines{
+const std::array<std::string, 7> MenuLines{
     "",
-    "\x10" "C02Gloomry IGM Sysop Editor",
+    Colour(Green) + "Gloomry IGM Sysop Editor",
     "",
-    "\x10" "C031\x10" "C03 Edit Gloomry IGM!",
-    "\x10" "C032\x10" "C03 Edit Ghost!",
+    Colour(Cyan) + "1" + Colour(Cyan) + " Edit Gloomry IGM!",
+    Colour(Cyan) + "2" + Colour(Cyan) + " Edit Ghost!",
     "",
-    "\x10" "C04ESC to Quit",
+    Colour(Red) + "ESC to Quit",
 };
 
 struct MenuKey {
@@ -35,7 +34,7 @@ void EditorMenu() {
   DoorSetActive(false);
   for (;;) {
     DoorClearScreen();
-    for (const char* line : MenuLines) DoorWriteLn(line);
+    for (const std::string& line : MenuLines) DoorWriteLn(line);
     // A cursor key arrives as 0 and its scan code; each is taken as a key of its own.
     uint8_t key = UpperKey(ReadLocalKey());
     if (key == KeyEsc) return;

@@ -7,6 +7,19 @@
 
 std::array<int, 6> FieldRows{};
 
+std::string Colour(PcColour foreground) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return {'\x10', 'C', '0', kHex[foreground & 0x0f]};
+}
+
+std::string FieldLabel(char key, std::string_view rest) {
+  return Colour(Cyan) + key + Colour(Magenta) + std::string(rest) + Colour(LightCyan);
+}
+
+std::string KeyHelp(std::string_view key, std::string_view action) {
+  return Colour(Yellow) + std::string(key) + Colour(White) + std::string(action);
+}
+
 void WriteScreenLines(const std::vector<ScreenLine>& lines) {
   for (const ScreenLine& line : lines) {
     if (line.Field >= 0 && size_t(line.Field) < FieldRows.size()) FieldRows[line.Field] = CursorRow();

@@ -6,7 +6,36 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The Esc key as the editors read it.
+constexpr uint8_t KeyEsc = 27;
+
+// The PC colours the editors' screens use.
+enum PcColour : uint8_t {
+  Green = 2,
+  Cyan = 3,
+  Red = 4,
+  Magenta = 5,
+  Grey = 7,
+  DarkGrey = 8,
+  LightGreen = 10,
+  LightCyan = 11,
+  Yellow = 14,
+  White = 15,
+};
+
+// The markup's command for a colour on black (DLE, 'C', the background and the
+// foreground as hex digits): Colour(LightCyan) is "\x10" "C0B".
+std::string Colour(PcColour foreground);
+
+// A field's label as the screens show it: the key that edits the field in cyan, the
+// rest of the label in magenta, and light cyan for the value that follows.
+std::string FieldLabel(char key, std::string_view rest);
+
+// One key of a screen's help line: the key in yellow, what it does in white.
+std::string KeyHelp(std::string_view key, std::string_view action);
 
 // The screen rows (1-based) of the lines that hold number fields, set at every
 // drawing: the six exits in the room editor, Gift and Times in the ghost editor.

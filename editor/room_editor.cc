@@ -12,23 +12,23 @@
 
 namespace {
 
-constexpr uint8_t KeyEsc = 27;
 constexpr int DescriptionEditLength = 75;
 
 struct ExitLine {
   Direction Exit;
-  const char* Label;
+  char Key;          // the key that edits it, and the label's first letter
+  const char* Rest;  // the rest of the label
 };
 
 // The exit lines in screen order; every label shows 8 characters, so the values
 // and the number fields start in column 9.
 constexpr std::array<ExitLine, 6> ExitLines{{
-    {North, "\x10" "C03N\x10" "C05orth : \x10" "C0B"},
-    {South, "\x10" "C03S\x10" "C05outh : \x10" "C0B"},
-    {East, "\x10" "C03E\x10" "C05ast  : \x10" "C0B"},
-    {West, "\x10" "C03W\x10" "C05est  : \x10" "C0B"},
-    {Up, "\x10" "C03U\x10" "C05p    : \x10" "C0B"},
-    {Down, "\x10" "C03D\x10" "C05own  : \x10" "C0B"},
+    {North, 'N', "orth : "},
+    {South, 'S', "outh : "},
+    {East, 'E', "ast  : "},
+    {West, 'W', "est  : "},
+    {Up, 'U', "p    : "},
+    {Down, 'D', "own  : "},
 }};
 constexpr int ExitFieldColumn = 9;
 
@@ -45,11 +45,10 @@ constexpr EditorKey PlainKeys[] = {
     {KeyEsc, EditorAction::Quit},
 };
 
-// Scan codes: Right arrow, Left arrow, Up arrow.
 constexpr EditorKey ExtendedKeys[] = {
-    {77, EditorAction::Next},
-    {75, EditorAction::Previous},
-    {72, EditorAction::Jump},
+    {ScanRight, EditorAction::Next},
+    {ScanLeft, EditorAction::Previous},
+    {ScanUp, EditorAction::Jump},
 };
 
 constexpr RecordFile RoomFile{RoomCount, LoadRoom, SaveRoom};
@@ -82,17 +81,19 @@ void LoadRoomToEdit(int16_t n) {
 
 std::vector<ScreenLine> RoomScreenLines(int16_t n, uint16_t count, const RoomRecord& room) {
   std::vector<ScreenLine> lines;
-  lines.push_back({"\x10" "C0FRoom \x10" "C07" + std::to_string(n) + "\x10" "C0F of \x10" "C0F" + HighestText(count)});
+  lines.push_back({Colour(White) + "Room " + Colour(Grey) + std::to_string(n) + Colour(White) + " of " +
+                   Colour(White) + HighestText(count)});
   lines.push_back({""});
-  lines.push_back({"\x10" "C03R\x10" "C05oom name : \x10" "C0B" + room.Name});
+  lines.push_back({FieldLabel('R', "oom name : ") + room.Name});
   for (const std::string& line : room.Description) {
-    if (!line.empty()) lines.push_back({"\x10" "C0F" + line});
+    if (!line.empty()) lines.push_back({Colour(White) + line});
   }
   for (const ExitLine& exit : ExitLines) {
-    lines.push_back({exit.Label + std::to_string(room.Exit[exit.Exit]), int(exit.Exit)});
+    lines.push_back({FieldLabel(exit.Key, exit.Rest) + std::to_string(room.Exit[exit.Exit]), int(exit.Exit)});
   }
   lines.push_back({""});
-  lines.push_back({"\x10" "C0E< \x10" "C0FPrevious, \x10" "C0E> \x10" "C0FNext, \x10" "C0EESC \x10" "C0FQuit, \x10" "C0E1-6 \x10" "C0F edit description.\x10" "C05"});
+  lines.push_back({KeyHelp("< ", "Previous, ") + KeyHelp("> ", "Next, ") + KeyHelp("ESC ", "Quit, ") +
+                   KeyHelp("1-6 ", " edit description.") + Colour(Magenta)});
   return lines;
 }
 
@@ -101,7 +102,7 @@ EditorCommand RoomKeyCommand(uint8_t key, bool extended) {
 }
 
 void ShowRoomScreen(int16_t n) {
-  ShowTitle("\x10" "C0A Gloomry  Mansion - \x10" "C07Mansion\x10" "C0A Editor");
+  ShowTitle(Colour(LightGreen) + " Gloomry  Mansion - " + Colour(Grey) + "Mansion" + Colour(LightGreen) + " Editor");
   WriteScreenLines(RoomScreenLines(n, RoomCount(), *RoomBuffer));
 }
 

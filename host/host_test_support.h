@@ -12,13 +12,11 @@
 #include <string>
 
 #include "door/door.h"
+#include "tests/support/scratch_dir.h"
 
 class HostDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/glmr-host-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = std::string(pattern) + "/";
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     startDir_ = cwd;
@@ -28,21 +26,14 @@ class HostDirTest : public ::testing::Test {
   void TearDown() override {
     MonotonicClock = nullptr;
     (void)!chdir(startDir_.c_str());
-    std::system(("rm -rf '" + dir_ + "'").c_str());
   }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_ + name, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ + name, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
+  void Write(const std::string& name, const std::string& bytes) const { scratch_.Write(name, bytes); }
+  std::string Read(const std::string& name) const { return scratch_.Read(name); }
   bool Exists(const std::string& name) const { return access((dir_ + name).c_str(), F_OK) == 0; }
   static void AdvanceSeconds(int64_t seconds) { FakeNowMs += seconds * 1000; }
 
   static inline int64_t FakeNowMs = 0;
-  std::string dir_;       // with its trailing "/"
+  ScratchDir scratch_{"glmr-host"};
+  std::string dir_ = scratch_.Path() + "/";  // with its trailing "/"
   std::string startDir_;  // the test's working directory, put back after each test
 };

@@ -1,5 +1,6 @@
-// Reading the host's text files where a failure has an ending of its own
-// (the drop file, the module list) instead of a run-time error.
+// The host's text files split into lines, as the drop file and the module list
+// read them (whole, with ReadWholeFileSteps, where a failure has an ending of its
+// own instead of a run-time error).
 #pragma once
 
 #include <cstddef>
@@ -9,14 +10,6 @@
 
 // No limit on the number of lines or on a line's length.
 constexpr size_t NoLineLimit = static_cast<size_t>(-1);
-
-// The whole file; false (errno set) when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
-
-// How reading a whole file went, for callers that treat a file that cannot be
-// opened otherwise than one whose read or close fails; errno is set on failure.
-enum class WholeFileRead { Done, NotOpened, Failed };
-WholeFileRead ReadWholeFileSteps(const std::string& path, std::string& bytes);
 
 // Splits DOS text: lines end in CR LF or a bare LF, a Ctrl-Z ends the text, a last
 // line without an ending still counts, an empty text has no lines. At most maxLines

@@ -15,6 +15,7 @@
 #include "data/mansion_text.h"
 #include "host/player_record.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/without_root.h"
 
 using namespace std::chrono_literals;
@@ -30,14 +31,7 @@ struct ToolRun {
 
 class MansionTool : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/glmr_tool_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  std::string Path(const std::string& name) const { return root_ + "/" + name; }
+  std::string Path(const std::string& name) const { return scratch_.File(name); }
 
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -86,7 +80,7 @@ class MansionTool : public ::testing::Test {
 
   std::string StarterPath() const { return std::string(GLMR_SOURCE_DIR) + "/mansion/starter.txt"; }
 
-  std::string root_;
+  ScratchDir scratch_{"glmr-tool"};
 };
 
 MansionData ParseOrFail(const std::string& text) {

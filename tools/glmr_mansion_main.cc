@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -96,17 +94,17 @@ bool ReadWhole(const std::string& path, std::string& bytes, std::string& reason)
     reason = path + ": is a directory";
     return false;
   }
-  std::ifstream in(resolved, std::ios::binary);
-  if (!in) {
-    reason = path + ": " + std::strerror(errno);
-    return false;
+  switch (ReadWholeFileSteps(resolved, bytes)) {
+    case WholeFileRead::Done:
+      return true;
+    case WholeFileRead::NotOpened:
+      reason = path + ": " + std::strerror(errno);
+      return false;
+    case WholeFileRead::Failed:
+      break;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) {
-    reason = path + ": read failed";
-    return false;
-  }
-  return true;
+  reason = path + ": read failed";
+  return false;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -539,6 +537,7 @@ const Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  DoorInstallKit();
   if (argc < 2) {
     std::fputs(kUsage, stderr);
     return kUsageError;

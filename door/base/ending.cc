@@ -1,13 +1,18 @@
-// The exit chain and the door log's writer: what a layer reaches when it must
-// end the program.
+// The exit chain and the ports of the door log and the failure reports: what a
+// layer reaches when it must end the program.
 #include "door/base/ending.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 ExitProcFn ExitProcedure = nullptr;
-DoorLogFn DoorLogWriter = nullptr;
-DoorLogFn DoorReportWriter = nullptr;
+
+namespace {
+
+std::vector<std::string> Failures;
+bool Reporting = false;
+
+}  // namespace
 
 void DoorExit(int level) {
   // Each procedure is taken off the chain before it runs, so a run-time error
@@ -21,10 +26,27 @@ void DoorExit(int level) {
   std::exit(level);
 }
 
-void DoorLogLine(const std::string& message) {
-  if (DoorLogWriter) DoorLogWriter(message);
+void DoorExitFailed(int level, const std::string& text, const std::string& report) {
+  // A failure while one is being reported (a name looked up for the door log in a
+  // directory that cannot be read) ends at once, with the first one's report made.
+  if (Reporting) DoorExit(level);
+  Failures.push_back(text);
+  DoorReportFailure(report);
+  Reporting = true;
+  DoorLogLine(report);
+  Reporting = false;
+  DoorExit(level);
 }
 
-void DoorReportFailure(const std::string& text) {
-  if (DoorReportWriter) DoorReportWriter(text);
+const std::vector<std::string>& FailureTexts() { return Failures; }
+
+bool ReportingFailure() { return Reporting; }
+
+EndingPorts& EndingPortsInUse() {
+  static EndingPorts ports{[](const std::string&) {}, [](const std::string&) {}};
+  return ports;
 }
+
+void DoorLogLine(const std::string& message) { EndingPortsInUse().LogLine(message); }
+
+void DoorReportFailure(const std::string& text) { EndingPortsInUse().ReportFailure(text); }

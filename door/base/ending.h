@@ -1,10 +1,11 @@
 // How any layer ends the program: the exit chain, and the door log and standard
-// error an ending is reported to. They are filled from above, so a low layer can
-// end the run without knowing the kit: the kit and the program chain their exit
-// procedures in, and the kit puts its door-log and report writers in place.
+// error an ending is reported to. The writers are the kit's (it knows the log's
+// name, the user and whether standard error is the caller's line), put in place
+// by DoorInstallKit; the kit and the program chain their exit procedures in.
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The exit chain: the procedure in force runs when the program ends. A procedure
 // that chains itself in front remembers ExitProcedure and puts it back when it runs.
@@ -14,14 +15,35 @@ extern ExitProcFn ExitProcedure;
 // Ends the process with this error level after running the exit chain.
 [[noreturn]] void DoorExit(int level);
 
-// Appends one line to DoorLogFile (when named) in the door-log format, through
-// DoorLogWriter; nothing while none is in place.
+// Ends the process with a failure's error level: report (what failed, with the
+// system's reason) goes to standard error and into the door log at once; text (as
+// "Runtime error 002") waits in FailureTexts for the kit's exit procedure, which
+// shows it on the local screen.
+[[noreturn]] void DoorExitFailed(int level, const std::string& text, const std::string& report);
+
+// The texts of the failures this run is ending with, in order (a failure inside an
+// exit procedure adds its own).
+const std::vector<std::string>& FailureTexts();
+
+// DoorExitFailed is writing its report: a door-log line that cannot be written
+// then ends nothing more.
+bool ReportingFailure();
+
+// What the exit chain reaches above itself. Until the kit's are in place both
+// write nothing.
+struct EndingPorts {
+  // One door-log line: the kit keeps the log's name and the line's prefix (the
+  // day, the program, the node and the user).
+  void (*LogLine)(const std::string& message);
+  // A failure's line for standard error: the kit keeps it off the caller's line
+  // and holds it while the local terminal shows the door.
+  void (*ReportFailure)(const std::string& text);
+};
+EndingPorts& EndingPortsInUse();
+
+// Appends one line to the door log (when named) in the door-log format.
 void DoorLogLine(const std::string& message);
 
-using DoorLogFn = void (*)(const std::string& message);
-extern DoorLogFn DoorLogWriter;  // the kit's, from before main runs
-
 // A failure reported to the sysop on standard error (what failed, with the
-// system's reason), through DoorReportWriter; nothing while none is in place.
+// system's reason).
 void DoorReportFailure(const std::string& text);
-extern DoorLogFn DoorReportWriter;  // the kit's: it keeps the line off the caller's line

@@ -9,10 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
@@ -23,6 +19,8 @@
 
 #include "door/base/ending.h"
 #include "door/base/helpers.h"
+#include "door/files/file_steps.h"
+#include "door/files/text_files.h"
 
 // Built with 64-bit file offsets and times on every target: with 32-bit ones a
 // directory read fails on large directory cookies, and dates pass 2038 wrongly.
@@ -32,10 +30,6 @@ static_assert(sizeof(time_t) == 8, "build with -D_TIME_BITS=64");
 DirectoryEntryReader ReadDirectoryEntry = readdir;
 
 namespace {
-
-// Set while a run-time error is being reported, so a failing door-log write
-// cannot start a second one.
-bool QuietFailures = false;
 
 [[noreturn]] void FailErrno(const char* operation, const std::string& path) {
   FileOperationFailed(operation, path);
@@ -162,6 +156,8 @@ auto OnNameOrVariant(const std::string& path, Call call, std::string* used = nul
   return result;
 }
 
+}  // namespace
+
 int OpenExisting(const std::string& path, int flags) {
   return OnNameOrVariant(path, [flags](const char* name) {
     int fd;
@@ -176,15 +172,13 @@ void CloseOrFail(int fd, const std::string& path) {
   if (close(fd) != 0 && errno != EINTR) FailErrno("close", path);
 }
 
-// A failed step on an open file: it is closed, and the step's error ends the run.
-[[noreturn]] void CloseAndFail(int fd, const char* operation, const std::string& path) {
+void CloseAndFail(int fd, const char* operation, const std::string& path) {
   int saved = errno;
   close(fd);
   errno = saved;
   FailErrno(operation, path);
 }
 
-// One read, again when a signal cut it short; a failure ends the run.
 size_t ReadOrFail(int fd, void* buffer, size_t size, const std::string& path) {
   for (;;) {
     const ssize_t n = read(fd, buffer, size);
@@ -193,8 +187,6 @@ size_t ReadOrFail(int fd, void* buffer, size_t size, const std::string& path) {
   }
 }
 
-// An existing plain file opened for reading; -1 when it is missing or no plain file
-// (a directory, a device). Non-blocking, so that a FIFO is looked at, not waited on.
 int OpenTextFile(const std::string& path) {
   const int fd = OpenExisting(path, O_RDONLY | O_NONBLOCK);
   if (fd < 0) {
@@ -209,6 +201,8 @@ int OpenTextFile(const std::string& path) {
   }
   return fd;
 }
+
+namespace {
 
 // Writes all of data; false on failure (errno set; a short write sets ENOSPC).
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -228,62 +222,22 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// The whole content of a file up to a Ctrl-Z; false when it cannot be opened.
-bool SlurpText(const std::string& path, std::string& text) {
-  int fd = OpenExisting(path, O_RDONLY);
-  if (fd < 0) return false;
-  text.clear();
-  char buf[65536];
-  while (const size_t n = ReadOrFail(fd, buf, sizeof buf, path)) text.append(buf, n);
-  CloseOrFail(fd, path);
-  size_t eof = text.find('\x1a');
-  if (eof != std::string::npos) text.resize(eof);
-  return true;
-}
-
-// Splits DOS text into lines (CR LF or LF), each cut at 255 characters.
-template <typename Fn>
-void SplitLines(const std::string& text, Fn&& fn) {
-  if (text.empty()) {
-    fn(std::string());
-    return;
-  }
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t lf = text.find('\n', start);
-    size_t end = lf == std::string::npos ? text.size() : lf;
-    size_t stop = end;
-    if (stop > start && text[stop - 1] == '\r') --stop;
-    std::string line = text.substr(start, std::min<size_t>(stop - start, 255));
-    if (!fn(line)) return;
-    if (lf == std::string::npos) break;
-    start = lf + 1;
-  }
-}
-
 }  // namespace
 
 FilePorts& FilePortsInUse() {
-  static FilePorts ports{
-      [](const std::string& text) {
-        const std::string line = text + "\n";
-        (void)!write(2, line.data(), line.size());
-      },
-      [](const std::string&) {}};
+  static FilePorts ports{[](const std::string&) {}};
   return ports;
 }
 
 void RunError(int code, const std::string& detail) {
-  if (QuietFailures) DoorExit(code);
   char text[32];
   std::snprintf(text, sizeof text, "Runtime error %03d", code);
-  FilePortsInUse().ShowError(text);
-  const std::string report = std::string(text) + " (" + detail + ")";
-  DoorReportFailure(report);
-  QuietFailures = true;
-  DoorLogLine(report);
-  QuietFailures = false;
-  DoorExit(code);
+  DoorExitFailed(code, text, std::string(text) + " (" + detail + ")");
+}
+
+void RunErrorFor(const FileFailure& failure) {
+  RunError(DosErrorFromErrno(failure.Error),
+           failure.Operation + " " + WholePath(failure.Path) + ": " + std::strerror(failure.Error));
 }
 
 std::string WholePath(const std::string& path) {
@@ -297,8 +251,7 @@ std::string WholePath(const std::string& path) {
 }
 
 void FileOperationFailed(const std::string& operation, const std::string& path) {
-  const int err = errno;
-  RunError(DosErrorFromErrno(err), operation + " " + WholePath(path) + ": " + std::strerror(err));
+  RunErrorFor(FileFailure{operation, path, errno});
 }
 
 std::string WhyNoFile(const std::string& path) {
@@ -474,16 +427,19 @@ bool AppendTextLine(int fd, const std::string& line) {
 }  // namespace
 
 void AppendLine(const std::string& path, const std::string& line, bool deleteFirst) {
-  if (path.empty()) return;
+  if (const std::optional<FileFailure> failed = TryAppendLine(path, line, deleteFirst))
+    RunErrorFor(*failed);
+}
+
+std::optional<FileFailure> TryAppendLine(const std::string& path, const std::string& line,
+                                         bool deleteFirst) {
+  if (path.empty()) return std::nullopt;
   int fd = -1;
   std::string target = path;  // where a missing file is made
   if (deleteFirst) {
     // The file as found is replaced under its own name.
     const int r = OnNameOrVariant(path, [](const char* name) { return unlink(name); }, &target);
-    if (r != 0 && errno != ENOENT) {
-      if (QuietFailures) return;
-      FailErrno("delete", target);
-    }
+    if (r != 0 && errno != ENOENT) return FileFailure{"delete", target, errno};
   } else {
     fd = OpenExisting(path, O_RDWR | O_APPEND);
   }
@@ -492,301 +448,14 @@ void AppendLine(const std::string& path, const std::string& line, bool deleteFir
       fd = open(target.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
   }
-  if (fd < 0) {
-    if (QuietFailures) return;
-    FailErrno("open", target);
-  }
+  if (fd < 0) return FileFailure{"open", target, errno};
   if (!AppendTextLine(fd, line)) {
-    int saved = errno;
+    const int saved = errno;
     close(fd);
-    if (QuietFailures) return;
-    errno = saved;
-    FailErrno("write", target);
+    return FileFailure{"write", target, saved};
   }
-  if (close(fd) != 0 && errno != EINTR && !QuietFailures) FailErrno("close", target);
-}
-
-void ScanLines(const std::string& path, LineSink& sink) {
-  const int fd = OpenTextFile(path);
-  if (fd < 0) return;
-  constexpr size_t kCut = 255;
-  char block[65536];
-  // A line running over a block boundary: its first characters, its whole length so
-  // far and its last byte (a CR before the LF is not part of the line).
-  char carried[kCut];
-  size_t carriedLength = 0;
-  char last = 0;
-  bool anyText = false;
-  bool stopped = false;
-  auto carriedLine = [&]() {
-    const size_t length = carriedLength - (last == '\r' ? 1 : 0);
-    return std::string_view(carried, std::min(length, kCut));
-  };
-  for (bool ended = false; !ended && !stopped;) {
-    size_t size = ReadOrFail(fd, block, sizeof block, path);
-    if (size == 0) break;
-    if (const void* eof = std::memchr(block, 0x1a, size)) {
-      size = size_t(static_cast<const char*>(eof) - block);
-      ended = true;
-    }
-    if (size > 0) anyText = true;
-    size_t start = 0;
-    while (start < size) {
-      const char* lf = static_cast<const char*>(std::memchr(block + start, '\n', size - start));
-      const size_t end = lf ? size_t(lf - block) : size;
-      if (lf && carriedLength == 0) {
-        size_t stop = end;
-        if (stop > start && block[stop - 1] == '\r') --stop;
-        if (!sink.Line(std::string_view(block + start, std::min(stop - start, kCut)))) {
-          stopped = true;
-          break;
-        }
-      } else {
-        if (carriedLength < kCut) {
-          const size_t take = std::min(end - start, kCut - carriedLength);
-          std::memcpy(carried + carriedLength, block + start, take);
-        }
-        carriedLength += end - start;
-        if (end > start) last = block[end - 1];
-        if (lf) {
-          const std::string_view line = carriedLine();
-          carriedLength = 0;
-          last = 0;
-          if (!sink.Line(line)) {
-            stopped = true;
-            break;
-          }
-        }
-      }
-      if (!lf) break;
-      start = end + 1;
-    }
-  }
-  if (!stopped) {
-    if (carriedLength > 0) sink.Line(carriedLine());  // the last line has no line end
-    else if (!anyText) sink.Line(std::string_view());  // an empty text is one empty line
-  }
-  CloseOrFail(fd, path);
-}
-
-namespace {
-
-char UpperAsciiChar(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-// UpperStr(text) == key for a key in upper case, compared in place.
-bool SameUpper(const char* text, std::string_view key) {
-  for (size_t i = 0; i < key.size(); ++i)
-    if (UpperAsciiChar(text[i]) != key[i]) return false;
-  return true;
-}
-
-// The line-by-line search, for keys the block search does not take.
-class UpperLineSearch final : public LineSink {
- public:
-  explicit UpperLineSearch(std::string_view key) : key_(key) {}
-  bool Line(std::string_view line) override {
-    found_ = line.size() == key_.size() && SameUpper(line.data(), key_);
-    return !found_;
-  }
-  bool Found() const { return found_; }
-
- private:
-  std::string_view key_;
-  bool found_ = false;
-};
-
-// Eight bytes with a to z taken in upper case, all at once: a byte whose low seven
-// bits lie in a..z and whose top bit is clear loses 0x20.
-uint64_t UpperWord(const char* bytes) {
-  uint64_t w;
-  std::memcpy(&w, bytes, sizeof w);
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
-  const uint64_t low = w & ~kHigh;
-  const uint64_t fromA = low + kOnes * (0x80 - 'a');     // top bit set where >= 'a'
-  const uint64_t pastZ = low + kOnes * (0x80 - 'z' - 1);  // top bit set where > 'z'
-  const uint64_t lower = fromA & ~pastZ & ~w & kHigh;
-  return w - (lower >> 2);
-}
-
-// SameUpper for a line already known to be as long as the key, eight bytes at a
-// time (the last eight overlapping the ones before).
-bool SameUpperWords(const char* text, std::string_view key) {
-  const size_t k = key.size();
-  if (k < 8) return SameUpper(text, key);
-  // The last eight first: lines of a list that differ often differ at the end.
-  uint64_t want;
-  std::memcpy(&want, key.data() + k - 8, sizeof want);
-  if (UpperWord(text + k - 8) != want) return false;
-  for (size_t i = 0; i + 8 < k; i += 8) {
-    std::memcpy(&want, key.data() + i, sizeof want);
-    if (UpperWord(text + i) != want) return false;
-  }
-  return true;
-}
-
-// What a look through a stretch of text found.
-struct StretchSearch {
-  bool Found = false;
-  bool TextEnded = false;            // a Ctrl-Z ended the text in the stretch
-  const char* Unfinished = nullptr;  // the start of the line whose LF is not in it
-};
-
-// Whether the key, ending at p (its last character), is a whole line of the text
-// from lineStart to stop: it starts a line, and a LF, a CR LF, or when the text
-// ends at stop (final) a lone CR or nothing follows it.
-bool WholeLineAt(const char* lineStart, const char* p, const char* stop, bool final,
-                 std::string_view key) {
-  const char* start = p + 1 - key.size();
-  if (start != lineStart && start[-1] != '\n') return false;
-  const char* after = p + 1;
-  if (after < stop && *after == '\n') {
-  } else if (after < stop && *after == '\r') {
-    if (after + 1 < stop ? after[1] != '\n' : !final) return false;
-  } else if (after != stop || !final) {
-    return false;
-  }
-  return SameUpperWords(start, key);
-}
-
-// Looks for a whole line equal to key (upper case, 1 to 254 characters, no CR at
-// its end) in the text from lineStart (the start of a line) to end; last says the
-// file ends there. Only where key's last character (in either case) stands before a
-// CR or LF can a line end in it, and those places are found sixteen at a time where
-// the processor has the instructions; a Ctrl-Z ends the text.
-StretchSearch SearchStretch(const char* lineStart, const char* end, bool last, std::string_view key) {
-  StretchSearch result;
-  const size_t k = key.size();
-  const char upper = key[k - 1];
-  const char lower = upper >= 'A' && upper <= 'Z' ? char(upper - 'A' + 'a') : upper;
-  const char* stop = end;
-  // The first place key can end; a stretch shorter than key has none.
-  const char* const first = size_t(end - lineStart) >= k ? lineStart + (k - 1) : end;
-  const char* p = first;
-  // The text ends at its first Ctrl-Z: nothing from there on is looked at.
-  if (const void* z = std::memchr(lineStart, 0x1a, size_t(end - lineStart))) {
-    stop = static_cast<const char*>(z);
-    result.TextEnded = true;
-  }
-#if defined(__SSE2__)
-  const __m128i vUpper = _mm_set1_epi8(upper);
-  const __m128i vLower = _mm_set1_epi8(lower);
-  const __m128i vCr = _mm_set1_epi8('\r');
-  const __m128i vLf = _mm_set1_epi8('\n');
-  // Eighteen bytes at least: a place judged here has its CR LF in the stretch.
-  for (; stop - p >= 18; p += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(next, vCr), _mm_cmpeq_epi8(next, vLf));
-    const __m128i lastChar = _mm_or_si128(_mm_cmpeq_epi8(here, vUpper), _mm_cmpeq_epi8(here, vLower));
-    for (unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(ends, lastChar))); m != 0; m &= m - 1) {
-      if (WholeLineAt(lineStart, p + __builtin_ctz(m), stop, false, key)) {
-        result.Found = true;
-        return result;
-      }
-    }
-  }
-#endif
-  const bool final = result.TextEnded || last;
-  for (; p < stop; ++p) {
-    if ((*p == upper || *p == lower) && WholeLineAt(lineStart, p, stop, final, key)) {
-      result.Found = true;
-      return result;
-    }
-  }
-  const char* lf = static_cast<const char*>(memrchr(lineStart, '\n', size_t(stop - lineStart)));
-  result.Unfinished = lf ? lf + 1 : lineStart;
-  return result;
-}
-
-}  // namespace
-
-bool TextFileHasLine(const std::string& path, const std::string& key) {
-  constexpr size_t kCut = 255;
-  const std::string upper = UpperStr(key);
-  const size_t k = upper.size();
-  if (k == 0 || k >= kCut || upper.back() == '\r' || upper.find('\n') != std::string::npos) {
-    // An empty key matches an empty file's one line, a key of 255 or more the cut
-    // start of a longer line, a key ending in CR only a line with a second CR, and
-    // one with a LF no line: the line-by-line search takes those.
-    UpperLineSearch search(upper);
-    ScanLines(path, search);
-    return search.Found();
-  }
-  const int fd = OpenTextFile(path);
-  if (fd < 0) return false;
-  // The unfinished line at a block's end moves in front of the next block when it
-  // can still be the key (k + 1 bytes at most); a longer one is skipped to its LF.
-  constexpr size_t kCarry = kCut + 1;
-  char buffer[kCarry + 65536];
-  char* const block = buffer + kCarry;
-  size_t carried = 0;
-  bool skipping = false;
-  bool found = false;
-  for (bool last = false; !found && !last;) {
-    const size_t n = ReadOrFail(fd, block, sizeof buffer - kCarry, path);
-    if (n == 0) last = true;
-    const char* from = block - carried;
-    const char* const end = block + n;
-    if (skipping) {
-      const char* lf = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
-      if (std::memchr(from, 0x1a, size_t((lf ? lf : end) - from))) break;  // the text ends in it
-      if (!lf) continue;
-      from = lf + 1;
-      skipping = false;
-    }
-    const StretchSearch stretch = SearchStretch(from, end, last, upper);
-    found = stretch.Found;
-    if (found || stretch.TextEnded) break;
-    carried = size_t(end - stretch.Unfinished);
-    if (carried > k + 1) {
-      skipping = true;
-      carried = 0;
-    } else {
-      std::memmove(block - carried, stretch.Unfinished, carried);
-    }
-  }
-  CloseOrFail(fd, path);
-  return found;
-}
-
-std::string ReadLineAt(const std::string& path, int n) {
-  struct LineAt final : LineSink {
-    int Wanted = 0, Index = 0;
-    std::string Found;
-    bool Line(std::string_view line) override {
-      if (++Index != Wanted) return true;
-      Found = line;
-      return false;
-    }
-  } sink;
-  sink.Wanted = n;
-  ScanLines(path, sink);
-  return sink.Found;
-}
-
-int CountLines(const std::string& path) {
-  struct Counter final : LineSink {
-    int Count = 0;
-    bool Line(std::string_view) override {
-      ++Count;
-      return true;
-    }
-  } sink;
-  ScanLines(path, sink);
-  return sink.Count;
-}
-
-std::vector<std::string> ReadTextFile(const std::string& path, size_t maxLines) {
-  std::string text;
-  if (!SlurpText(path, text)) FailErrno("open", path);
-  std::vector<std::string> lines;
-  if (maxLines == 0) return lines;
-  SplitLines(text, [&](const std::string& line) {
-    lines.push_back(line);
-    return lines.size() < maxLines;
-  });
-  return lines;
+  if (close(fd) != 0 && errno != EINTR) return FileFailure{"close", target, errno};
+  return std::nullopt;
 }
 
 void DeleteFiles(const std::string& mask) {
@@ -806,13 +475,8 @@ void CopyFileTo(const std::string& mask, const std::string& dest) {
     const std::string target = (!dest.empty() && dest.back() == '/') ? dest + name : dest;
     FilePortsInUse().WriteLine("Copying " + source + " to " + target);
     std::string content;
-    {
-      int fd = OpenExisting(source, O_RDONLY);
-      if (fd < 0) FailErrno("open", source);
-      char buf[65536];
-      while (const size_t n = ReadOrFail(fd, buf, sizeof buf, source)) content.append(buf, n);
-      CloseOrFail(fd, source);
-    }
+    const WholeFileRead read = ReadWholeFileSteps(source, content);
+    if (read != WholeFileRead::Done) FailErrno(read == WholeFileRead::NotOpened ? "open" : "read", source);
     int out = open(ResolveExisting(target).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0) FailErrno("create", target);
     if (!WriteAll(out, content.data(), content.size())) FailErrno("write", target);

@@ -1,12 +1,14 @@
 // File and directory services with the platform's error numbers. Every failure
 // of an open, read, write, seek, close or delete ends the program through
-// RunError, which runs the exit chain; callers never see a failed operation.
+// RunError, which runs the exit chain; callers never see a failed operation
+// (unless a call says it gives the failure back).
 #pragma once
 
 #include <dirent.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,15 +25,23 @@ std::string WholePath(const std::string& path);
 // The run-time error of operation on path (named whole) that failed with errno.
 [[noreturn]] void FileOperationFailed(const std::string& operation, const std::string& path);
 
+// A file operation that failed: what was done, to which file, and errno's value.
+struct FileFailure {
+  std::string Operation;
+  std::string Path;
+  int Error = 0;
+};
+
+// The run-time error of a failed operation.
+[[noreturn]] void RunErrorFor(const FileFailure& failure);
+
 // Why FileExists is false for path: the system's reason, or what is there instead.
 std::string WhyNoFile(const std::string& path);
 
-// What the file layer reaches above itself, put in place by the kit before main
-// runs (tests may put fakes here): ShowError shows a run-time error's text before
-// it is logged; WriteLine writes one of CopyFileTo's lines. Until then the text
-// goes to standard error and the lines nowhere.
+// What the file layer reaches above itself, put in place by DoorInstallKit (tests
+// may put fakes here). Until then the lines go nowhere.
 struct FilePorts {
-  void (*ShowError)(const std::string& text);
+  // Writes one of CopyFileTo's lines on the screen, which lies above the files.
   void (*WriteLine)(const std::string& text);
 };
 FilePorts& FilePortsInUse();
@@ -66,34 +76,9 @@ bool FileExists(const std::string& path);
 // empty name; deleteFirst removes the file before writing.
 void AppendLine(const std::string& path, const std::string& line, bool deleteFirst);
 
-// Takes the lines of a text file one at a time; false from Line stops the reading.
-class LineSink {
- public:
-  virtual bool Line(std::string_view line) = 0;
-
- protected:
-  ~LineSink() = default;
-};
-
-// Gives each line of a text file in order (CR LF or LF; Ctrl-Z ends the file; each
-// line cut at 255 characters) until the sink gives false, reading the file in fixed
-// blocks: nothing is kept but the line being given. A missing file (or one that is
-// no plain file) has no lines; an existing empty file has one empty line.
-void ScanLines(const std::string& path, LineSink& sink);
-
-// True when a line of the text file, a to z taken in upper case, equals key in
-// upper case (lines as ScanLines gives them; a missing file has none). Reads the
-// file in fixed blocks and compares in place.
-bool TextFileHasLine(const std::string& path, const std::string& key);
-
-// Line n counted from 1; empty when the file is missing or shorter.
-std::string ReadLineAt(const std::string& path, int n);
-
-// 0 for a missing file; an existing empty file counts one line.
-int CountLines(const std::string& path);
-
-// Up to maxLines lines of a text file (for files that must exist: RunError 2 otherwise).
-std::vector<std::string> ReadTextFile(const std::string& path, size_t maxLines);
+// AppendLine that gives its failure back instead of ending the run.
+std::optional<FileFailure> TryAppendLine(const std::string& path, const std::string& line,
+                                         bool deleteFirst);
 
 // Every file matching the mask's last component (* and ? wildcards, any case).
 void DeleteFiles(const std::string& mask);

@@ -26,28 +26,17 @@
 #include "door/files/dos.h"
 #include "door/screen/io.h"
 #include "door/screen/screen_model.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/without_root.h"
 
 namespace {
 
 class DosTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/glmr-dos-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ + name, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir_ + name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  std::string dir_;
+  void Write(const std::string& name, const std::string& bytes) { scratch_.Write(name, bytes); }
+  std::string Read(const std::string& name) { return scratch_.Read(name); }
+  ScratchDir scratch_{"glmr-dos"};
+  std::string dir_ = scratch_.Path() + "/";
 };
 
 // The names in a directory, sorted, without "." and "..".
@@ -84,10 +73,9 @@ TEST_F(DosTest, TextLinesAcceptCrLfLfAndCtrlZ) {
   EXPECT_EQ(CountLines(dir_ + "EMPTY.TXT"), 1);
   EXPECT_EQ(CountLines(dir_ + "MISSING.TXT"), 0);
   Write("LONG.TXT", std::string(300, 'x') + "\r\nnext");
-  auto lines = ReadTextFile(dir_ + "LONG.TXT", 14);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].size(), 255u);
-  EXPECT_EQ(lines[1], "next");
+  EXPECT_EQ(CountLines(dir_ + "LONG.TXT"), 2);
+  EXPECT_EQ(ReadLineAt(dir_ + "LONG.TXT", 1).size(), 255u);
+  EXPECT_EQ(ReadLineAt(dir_ + "LONG.TXT", 2), "next");
 }
 
 TEST_F(DosTest, ExistingFilesAreFoundWithoutRegardToCase) {

@@ -2,6 +2,7 @@
 #include "door/links/link.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,14 @@ LinkStatus FdLink::FailureStatus(int err) const {
     default:
       return IsSerial() ? LinkStatus::Failed : LinkStatus::Gone;
   }
+}
+
+bool LinkLooksGone(Link& link) {
+  if (link.WatchesCarrier() && !link.CarrierDetect()) return true;
+  if (link.InputFd() < 0) return false;
+  pollfd fd{link.InputFd(), POLLIN | POLLRDHUP, 0};
+  if (poll(&fd, 1, 0) <= 0) return false;
+  return (fd.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 namespace {

@@ -104,6 +104,11 @@ std::unique_ptr<Link> OpenSocketLink(int fd, bool telnet, int& error);
 // per connection by inetd or a socket unit): handled as an inherited socket.
 std::unique_ptr<Link> OpenStdioSocketLink(bool telnet);
 
+// A hang-up the line shows without a signal or a failed write: the modem lines say
+// the carrier dropped, or a look at the input (not waiting) finds it hung up (a TCP
+// caller's close shows as the peer's half close).
+bool LinkLooksGone(Link& link);
+
 // fd is a TCP stream socket (IPv4 or IPv6).
 bool IsTcpSocket(int fd);
 

@@ -1,6 +1,7 @@
 // Saving, changing and restoring terminal settings.
 #include "door/links/terminal_mode.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,4 +53,9 @@ bool SameFile(int a, int b) {
   struct stat sa {}, sb {};
   if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+void AwaitRoomToWrite(int fd, int timeoutMs) {
+  pollfd p{fd, POLLOUT, 0};
+  poll(&p, 1, timeoutMs);
 }

@@ -20,3 +20,6 @@ void RestoreTerminal(SavedTerminal& saved);
 
 // Both descriptors are the same open file or device.
 bool SameFile(int a, int b);
+
+// Waits up to timeoutMs for room to write on fd (a terminal that said EAGAIN).
+void AwaitRoomToWrite(int fd, int timeoutMs);

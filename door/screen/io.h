@@ -15,18 +15,25 @@ ScreenModel& LocalScreen();
 // process's terminal.
 void LocalSend(std::string_view bytes);
 
-// What the markup output reaches outside itself: the caller's link, the process's
-// terminal, the run's mode, the limits and the key reader. The kit puts the real
-// ones in place before main runs; tests put fakes here.
+// What the markup output reaches outside itself, all of it the session's, which
+// lies above the screen and writes through it. DoorInstallKit puts the session's in
+// place; tests put fakes here.
 struct OutputPorts {
+  // The caller's bytes: the session buffers them and sends them on its link.
   void (*Remote)(std::string_view bytes);
+  // Whether the process's terminal is the local screen (it may be the caller's line).
   bool (*HasTerminal)();
+  // The local screen's bytes for that terminal.
   void (*Terminal)(std::string_view bytes);
+  // A local run (no caller) and an active door (limits apply): the session's state.
   bool (*IsLocal)();
   bool (*IsActive)();
+  // Before each character written: the time limit and the carrier, which may end the visit.
   void (*CheckLimits)();
+  // The pause's key, read as the program reads one (the session's key wait).
   uint8_t (*ReadKey)();
-  void (*Flushed)() = nullptr;  // what was gathered has been handed on (may be absent)
+  // What was gathered has been handed on (may be absent): the limit checks read the clock afresh.
+  void (*Flushed)() = nullptr;
 };
 OutputPorts& OutputPortsInUse();  // until then: nothing beyond the screen model
 

@@ -1,4 +1,5 @@
-// The local keyboard as the kit's input loop sees it (the process's terminal).
+// The process's terminal as the local screen and keyboard. Whether it is the local
+// screen or the caller's line is the connection's to say (HasLocalTerminal).
 #pragma once
 
 #include <string>
@@ -6,14 +7,16 @@
 
 #include "door/session/keys.h"
 
-// The process's terminal as the local screen. Opened (raw mode) on first use when
-// standard input/output is a terminal that is not the caller's link.
-bool HasLocalTerminal();
-void LocalTerminalWrite(std::string_view bytes);  // CP437; translated for a UTF-8 locale
+// Opens the terminal as the local screen (raw mode) when standard input and
+// output are a terminal; once a run, never again after it was restored.
+void OpenLocalTerminal();
+
+// Output to the open local terminal (CP437; translated for a UTF-8 locale).
+void LocalTerminalWrite(std::string_view bytes);
 void LocalTerminalFlush();
 
-// The descriptor of the local keyboard, or -1 when there is none (no terminal,
-// the caller on standard input/output, or the keyboard gone).
+// The descriptor of the local keyboard, or -1 when there is none (the local
+// terminal not open, or the keyboard gone).
 int LocalKeyboardFd();
 
 // Reads what the keyboard has sent into its decoder; false when it is gone.

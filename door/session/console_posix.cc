@@ -1,5 +1,4 @@
 // The process's terminal as the local screen and keyboard.
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +10,6 @@
 #include "door/screen/cp437.h"
 #include "door/screen/io.h"
 #include "door/session/console.h"
-#include "door/session/session.h"
 
 namespace {
 
@@ -42,13 +40,12 @@ bool LocaleIsUtf8() {
   return LocaleNamesUtf8(getenv("LC_ALL"), getenv("LC_CTYPE"), getenv("LANG"));
 }
 
-// The terminal is the local screen unless the caller is on it, or will be.
-bool TerminalMayBeLocal() { return !CallerOnStdio(); }
+}  // namespace
 
-void OpenConsole() {
+void OpenLocalTerminal() {
   Console& c = TheConsole();
   if (c.Open || c.Finished) return;
-  if (!StdioIsTerminal() || !TerminalMayBeLocal()) return;
+  if (!StdioIsTerminal()) return;
   InstallSignalHandling();
   c.Open = true;
   c.Utf8 = LocaleIsUtf8();
@@ -58,8 +55,6 @@ void OpenConsole() {
   // Should the program leave without the exit chain, the terminal is still restored.
   std::atexit(RestoreLocalTerminal);
 }
-
-}  // namespace
 
 bool LocaleNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
   for (const char* name : {lcAll, lcCtype, lang}) {
@@ -96,11 +91,6 @@ std::string LocalTerminalBytes(std::string_view cp437, bool utf8) {
   return out;
 }
 
-bool HasLocalTerminal() {
-  OpenConsole();
-  return TheConsole().Open;
-}
-
 bool LocalTerminalOpen() { return TheConsole().Open; }
 
 bool StdioIsTerminal() {
@@ -112,9 +102,8 @@ bool StdioIsTerminal() {
 }
 
 void LocalTerminalWrite(std::string_view bytes) {
-  if (!HasLocalTerminal()) return;
   Console& c = TheConsole();
-  if (c.ScreenGone) return;
+  if (!c.Open || c.ScreenGone) return;
   c.Output += LocalTerminalBytes(bytes, c.Utf8);
   if (c.Output.size() >= kFlushThreshold) LocalTerminalFlush();
 }
@@ -130,8 +119,7 @@ void LocalTerminalFlush() {
     } else if (n < 0 && errno == EINTR) {
       if (TerminationSignalled()) break;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd fd{STDOUT_FILENO, POLLOUT, 0};
-      poll(&fd, 1, 1000);
+      AwaitRoomToWrite(STDOUT_FILENO, 1000);
     } else {
       c.ScreenGone = true;  // the terminal has gone away; the screen model carries on
     }
@@ -150,7 +138,7 @@ void RestoreLocalTerminal() {
 }
 
 int LocalKeyboardFd() {
-  if (!HasLocalTerminal() || TheConsole().KeyboardGone) return -1;
+  if (!TheConsole().Open || TheConsole().KeyboardGone) return -1;
   return STDIN_FILENO;
 }
 

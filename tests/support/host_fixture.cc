@@ -126,12 +126,7 @@ uint8_t PlayerPatternByte(int k, int i) {
 }
 
 HostFixture::HostFixture(const std::string& binary) {
-  std::string pattern = (fs::temp_directory_path() / "glmr-e2e-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    ADD_FAILURE() << "mkdtemp failed for " << pattern;
-    return;
-  }
-  root_ = pattern;
+  if (Root().empty()) return;
   fs::create_directory(ProgDir());
   fs::create_directory(HostDir());
   if (!binary.empty()) {
@@ -144,16 +139,6 @@ HostFixture::HostFixture(const std::string& binary) {
   }
 }
 
-HostFixture::~HostFixture() {
-  if (root_.empty()) return;
-  if (getenv("GLMR_KEEP_TMP")) {
-    fprintf(stderr, "kept %s\n", root_.c_str());
-    return;
-  }
-  std::error_code ec;
-  fs::remove_all(root_, ec);
-}
-
 PtyOptions HostFixture::RunOptions(std::vector<std::string> args) const {
   PtyOptions options;
   options.Argv.push_back(program_);
@@ -164,7 +149,7 @@ PtyOptions HostFixture::RunOptions(std::vector<std::string> args) const {
 
 std::string HostFixture::Resolve(const std::string& path) const {
   if (!path.empty() && path[0] == '/') return path;
-  return root_ + "/" + path;
+  return Root() + "/" + path;
 }
 
 void HostFixture::WriteFile(const std::string& path, std::string_view bytes) const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/scratch_dir.h"
 
 // Little-endian fields in a byte buffer; the buffer grows with zero bytes as needed.
 void PutInt8(std::string& bytes, size_t offset, int value);
@@ -68,13 +69,12 @@ class HostFixture {
  public:
   // Copies the binary into prog/ under its own file name; an empty path copies nothing.
   explicit HostFixture(const std::string& binary = GLMR_BINARY);
-  ~HostFixture();
   HostFixture(const HostFixture&) = delete;
   HostFixture& operator=(const HostFixture&) = delete;
 
-  const std::string& Root() const { return root_; }
-  std::string ProgDir() const { return root_ + "/prog"; }
-  std::string HostDir() const { return root_ + "/host"; }
+  const std::string& Root() const { return scratch_.Path(); }
+  std::string ProgDir() const { return scratch_.File("prog"); }
+  std::string HostDir() const { return scratch_.File("host"); }
   // The program's copy in prog/.
   const std::string& Program() const { return program_; }
   // Paths of a file in prog/ and in host/.
@@ -126,6 +126,6 @@ class HostFixture {
   template <typename Change>
   void ChangePlayerFile(Change change) const;
 
-  std::string root_;
+  ScratchDir scratch_{"glmr-e2e"};
   std::string program_;
 };
