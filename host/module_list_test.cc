@@ -95,7 +95,7 @@ TEST_F(ModuleListTest, UninstallThroughALinkChangesTheListItLeadsTo) {
       {"nothing kept", std::string(kCommand) + "\r\n" + kName + "\r\n", nullptr},
   };
   for (const auto& c : cases) {
-    std::system(("rm -rf '" + dir_ + "'*").c_str());
+    scratch_.Empty();
     ASSERT_EQ(mkdir((dir_ + "kaxo").c_str(), 0755), 0);
     Write("kaxo/3rdparty.lst", c.Existing);
     ASSERT_EQ(symlink("kaxo/3rdparty.lst", List().c_str()), 0);
@@ -150,7 +150,7 @@ TEST_F(ModuleListDeathTest, ListThatOpensButFailsToReadStopsWithARunTimeError) {
   // process's own memory is not mapped, so the read gives EIO (5).
   const std::string list = "/proc/self/mem";
   std::string bytes;
-  if (access(list.c_str(), R_OK) != 0 || ReadWholeFile(list, bytes) || errno != EIO) {
+  if (access(list.c_str(), R_OK) != 0 || ReadWholeFileSteps(list, bytes) != WholeFileRead::Failed || errno != EIO) {
     GTEST_SKIP() << list << " does not fail on read here";
   }
   EXPECT_EXIT(UninstallModule(list, kCommand, kName), ::testing::ExitedWithCode(5),

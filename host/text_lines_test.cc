@@ -40,11 +40,11 @@ TEST_F(ReadWholeFileTest, ReadsEveryByteOrReportsTheFailure) {
   big[9999] = '\x1a';
   Write("BIG.TXT", big);
   std::string bytes = "stale";
-  ASSERT_TRUE(ReadWholeFile(dir_ + "BIG.TXT", bytes));
+  ASSERT_EQ(ReadWholeFileSteps(dir_ + "BIG.TXT", bytes), WholeFileRead::Done);
   EXPECT_EQ(bytes, big);
-  EXPECT_FALSE(ReadWholeFile(dir_ + "MISSING.TXT", bytes));
+  EXPECT_EQ(ReadWholeFileSteps(dir_ + "MISSING.TXT", bytes), WholeFileRead::NotOpened);
   EXPECT_EQ(errno, ENOENT);
-  EXPECT_FALSE(ReadWholeFile(dir_, bytes));  // a directory cannot be read as a file
+  EXPECT_EQ(ReadWholeFileSteps(dir_, bytes), WholeFileRead::Failed);  // a directory cannot be read as a file
 }
 
 }  // namespace

@@ -292,7 +292,9 @@ void CheckAppends(const FileEnding& c) {
   }
   const std::vector<std::string> log = SplitCrlf(fx.ReadFile(fx.Prog("GLMR.LOG")).value_or(""));
   ASSERT_EQ(log.size(), c.Empty ? 1u : 2u) << fx.ReadFile(fx.Prog("GLMR.LOG")).value_or("");
-  if (!c.Empty) EXPECT_EQ(log[0], "> 24-Dec 10:00:00 Other line");
+  if (!c.Empty) {
+    EXPECT_EQ(log[0], "> 24-Dec 10:00:00 Other line");
+  }
   EXPECT_EQ(log.back().rfind("> ", 0), 0u) << log.back();
   EXPECT_NE(log.back().find(" Runtime error 100 ("), std::string::npos) << log.back();
 }

@@ -181,7 +181,7 @@ TEST_F(DosTest, AtomicWriteThroughALinkReplacesItsTarget) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::system(("rm -rf '" + dir_ + "'*").c_str());
+    scratch_.Empty();
     ASSERT_EQ(mkdir((dir_ + "nodes").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((dir_ + "real").c_str(), 0755), 0);
     Write("nodes/info.txt", "old");
@@ -224,7 +224,7 @@ TEST_F(DosTest, AtomicWriteThatFailsLeavesTheOldFileAlone) {
     SCOPED_TRACE(c.Name);
     // Only root can make a file of another user for the sticky directory to guard.
     if (c.Failing == Step::Rename && geteuid() != 0) continue;
-    std::system(("rm -rf '" + dir_ + "'*").c_str());
+    scratch_.Empty();
     ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);  // the unprivileged user comes in
     ASSERT_EQ(mkdir((dir_ + "host").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((dir_ + "marks").c_str(), 0755), 0);

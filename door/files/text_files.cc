@@ -127,10 +127,6 @@ int CountLines(const std::string& path) {
   return sink.Count;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  return ReadWholeFileSteps(path, bytes) == WholeFileRead::Done;
-}
-
 WholeFileRead ReadWholeFileSteps(const std::string& path, std::string& bytes) {
   bytes.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

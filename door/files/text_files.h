@@ -38,6 +38,3 @@ enum class WholeFileRead { Done, NotOpened, Failed };
 
 // The whole file, opened under its name as given; never ends the run.
 WholeFileRead ReadWholeFileSteps(const std::string& path, std::string& bytes);
-
-// The same, as true when it was read; false (errno set) when it could not be.
-bool ReadWholeFile(const std::string& path, std::string& bytes);

@@ -39,6 +39,11 @@ void ScratchDir::Write(std::string_view name, std::string_view bytes) const {
   std::ofstream(File(name), std::ios::binary) << bytes;
 }
 
+void ScratchDir::Empty() const {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(path_, ec)) fs::remove_all(entry.path(), ec);
+}
+
 std::string ScratchDir::Read(std::string_view name) const {
   std::ifstream in(File(name), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

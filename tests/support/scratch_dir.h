@@ -26,6 +26,8 @@ class ScratchDir {
   // Writes or reads a whole file in it (a missing file reads as empty).
   void Write(std::string_view name, std::string_view bytes) const;
   std::string Read(std::string_view name) const;
+  // Removes everything in it, keeping the directory (for a table of cases in one).
+  void Empty() const;
 
  private:
   std::string path_;
