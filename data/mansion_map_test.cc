@@ -137,10 +137,18 @@ TEST(MansionMap, TrueGridSitsWhereItsExitsSay) {
       if (to == 0) continue;
       const Node& there = g.Nodes.at(to);
       SCOPED_TRACE(std::to_string(n) + " exit " + std::to_string(d) + " to " + std::to_string(to));
-      if (d == North) EXPECT_TRUE(there.Y > at.Y && there.X == at.X);
-      if (d == South) EXPECT_TRUE(there.Y < at.Y && there.X == at.X);
-      if (d == East) EXPECT_TRUE(there.X > at.X && there.Y == at.Y);
-      if (d == West) EXPECT_TRUE(there.X < at.X && there.Y == at.Y);
+      if (d == North) {
+        EXPECT_TRUE(there.Y > at.Y && there.X == at.X);
+      }
+      if (d == South) {
+        EXPECT_TRUE(there.Y < at.Y && there.X == at.X);
+      }
+      if (d == East) {
+        EXPECT_TRUE(there.X > at.X && there.Y == at.Y);
+      }
+      if (d == West) {
+        EXPECT_TRUE(there.X < at.X && there.Y == at.Y);
+      }
     }
   }
   const std::map<std::string, std::set<int>> clusters = {{"cluster_floor_0", {1, 2, 3, 4, 5, 6}},

@@ -60,7 +60,9 @@ TEST(Cp437, ControlBytesShowTheirPictures) {
     EXPECT_EQ(Cp437Glyph(uint8_t(b)), pictures[b]) << b;
     EXPECT_EQ(Cp437ToUnicode(uint8_t(b)), char32_t(b)) << b;  // as text, the byte itself
     uint8_t back = 0;
-    if (b > 0) EXPECT_TRUE(UnicodeToCp437(pictures[b], back) && back == b) << b;
+    if (b > 0) {
+      EXPECT_TRUE(UnicodeToCp437(pictures[b], back) && back == b) << b;
+    }
   }
   EXPECT_EQ(SystemUtf8(0x7F), "\x7f");
   EXPECT_EQ(Cp437Glyph(0x7F), U'\u2302');
