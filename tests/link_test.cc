@@ -282,6 +282,34 @@ std::string EndingName(const ::testing::TestParamInfo<EndingParam>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Links, EndingTest, ::testing::ValuesIn(EndingParams()), EndingName);
 
+// A signal that cuts short a write to a local terminal nobody reads for the moment:
+// what was not written still comes before the ending's message, which then stands on
+// its own row as on every other ending. The first signal ends a write that had
+// written part of its bytes; where the next write blocks at once, a second signal
+// cuts that one with nothing written.
+TEST(LocalScreen, SignalsDuringABlockedWriteKeepTheMessageOnItsOwnRow) {
+  for (const Via link : {Via::Serial, Via::Socket}) {
+    SCOPED_TRACE(ViaName(link));
+    ProbeRun run(link, {"--standing-clock", Script("flood")});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitForCaller("screen 2"));
+    const pid_t probe = run.Terminal().Pid();
+    run.Terminal().PauseReading();
+    ASSERT_EQ(WaitUntilSleepingInWriteOrPoll(probe, kWait), SleepingIn::Write) << "the screen never filled";
+    ASSERT_TRUE(run.Terminal().Signal(SIGHUP));
+    const SleepingIn next = WaitUntilSleepingInWriteOrPoll(probe, kWait);
+    ASSERT_NE(next, SleepingIn::Neither);
+    if (next == SleepingIn::Write) {
+      ASSERT_TRUE(run.Terminal().Signal(SIGTERM));
+    }
+    run.Terminal().ResumeReading();
+    ExpectLocalMessage(run.Terminal(), "Carrier Dropped, returning to BBS.");
+    // The clock stands: one more signal ends the ending's wait where one still waits.
+    run.Terminal().Signal(SIGTERM);
+    EXPECT_EQ(run.Terminal().WaitExit(kWait), 0);
+  }
+}
+
 // The kit's clock stands: only the signal can end the ending's wait.
 TEST_P(LinkTest, TerminationSignalCutsTheEndingWaitShort) {
   ProbeRun run(GetParam(), {"--standing-clock", Script("flood")});

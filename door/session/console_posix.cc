@@ -124,7 +124,14 @@ void LocalTerminalFlush() {
       c.ScreenGone = true;  // the terminal has gone away; the screen model carries on
     }
   }
-  c.Output.clear();
+  // A termination signal cuts the write short so that its ending comes at once; what
+  // was not written goes first at the next flush (the ending's message), so the
+  // terminal shows what the screen model holds and the message lands where it is meant.
+  if (done < c.Output.size() && !c.ScreenGone) {
+    c.Output.erase(0, done);
+  } else {
+    c.Output.clear();
+  }
 }
 
 void RestoreLocalTerminal() {

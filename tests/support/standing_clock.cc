@@ -16,7 +16,23 @@
 
 #include "door/base/helpers.h"
 
-bool WaitUntilSleepingInPoll(pid_t id, std::chrono::milliseconds timeout) {
+namespace {
+
+// A signal sent to the process and not yet handled (its status's pending masks).
+bool SignalPending(pid_t id) {
+  std::ifstream in("/proc/" + std::to_string(id) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+        line.find_first_not_of("0\t ", 7) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// Waits for the thread or process to sleep in a system call that `wanted` accepts.
+template <typename Wanted>
+bool WaitUntilSleepingIn(pid_t id, std::chrono::milliseconds timeout, Wanted wanted) {
   const auto until = std::chrono::steady_clock::now() + timeout;
   // A thread of this process is found under its task, a process under its own id.
   const std::string own = "/proc/self/task/" + std::to_string(id) + "/syscall";
@@ -24,11 +40,29 @@ bool WaitUntilSleepingInPoll(pid_t id, std::chrono::milliseconds timeout) {
   while (std::chrono::steady_clock::now() < until) {
     std::ifstream in(id == getpid() || access(own.c_str(), F_OK) != 0 ? other : own);
     long number = -1;
-    if (in >> number && (number == SYS_poll || number == SYS_ppoll)) return true;
+    if (in >> number && wanted(number)) return true;
     // Nothing to wait on: a look every few milliseconds.
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return false;
+}
+
+bool IsPoll(long number) { return number == SYS_poll || number == SYS_ppoll; }
+
+}  // namespace
+
+bool WaitUntilSleepingInPoll(pid_t id, std::chrono::milliseconds timeout) {
+  return WaitUntilSleepingIn(id, timeout, IsPoll);
+}
+
+SleepingIn WaitUntilSleepingInWriteOrPoll(pid_t id, std::chrono::milliseconds timeout) {
+  SleepingIn found = SleepingIn::Neither;
+  WaitUntilSleepingIn(id, timeout, [&](long number) {
+    if (number == SYS_write && !SignalPending(id)) found = SleepingIn::Write;
+    if (IsPoll(number)) found = SleepingIn::Poll;
+    return found != SleepingIn::Neither;
+  });
+  return found;
 }
 
 bool MoveProbeClock(pid_t pid, int ms) {

@@ -12,6 +12,11 @@
 // the kit's waits sleep). False when it does not.
 bool WaitUntilSleepingInPoll(pid_t id, std::chrono::milliseconds timeout);
 
+// Where a process was found asleep: in a write that no signal waits to cut (a
+// terminal nobody reads), in poll, or neither before the timeout passed.
+enum class SleepingIn { Write, Poll, Neither };
+SleepingIn WaitUntilSleepingInWriteOrPoll(pid_t id, std::chrono::milliseconds timeout);
+
 // Moves the clock of a door probe started with --standing-clock on by ms.
 bool MoveProbeClock(pid_t pid, int ms);
 
