@@ -196,11 +196,9 @@ static void KitLogLine(const std::string& message) {
   const std::string head = "> " + TwoDigits(StartDay.tm_mday) + "-" + kMonths[StartDay.tm_mon % 12] + " " +
                            TwoDigits(t.tm_hour) + ":" + TwoDigits(t.tm_min) + ":" + TwoDigits(t.tm_sec) +
                            " " + ProgramName + " Node " + IntToStr(NodeNumber) + " " + UserName;
-  // A log line that fails while a failure is being reported ends nothing more:
-  // that failure's own ending is under way.
   const std::optional<FileFailure> failed =
       TryAppendLine(path, DoorPlainText(head) + " " + message, false);
-  if (failed && !ReportingFailure()) RunErrorFor(*failed);
+  if (failed) RunErrorFor(*failed);
 }
 
 void DoorSetUserName(const std::string& name) { UserName = KitName(name); }

@@ -11,6 +11,7 @@ namespace {
 
 std::vector<std::string> Failures;
 bool Reporting = false;
+int ReportedLevel = 0;  // the level of the failure being reported
 
 }  // namespace
 
@@ -28,19 +29,19 @@ void DoorExit(int level) {
 
 void DoorExitFailed(int level, const std::string& text, const std::string& report) {
   // A failure while one is being reported (a name looked up for the door log in a
-  // directory that cannot be read) ends at once, with the first one's report made.
-  if (Reporting) DoorExit(level);
+  // directory that cannot be read) ends at once, with the first one's report made
+  // and its number.
+  if (Reporting) DoorExit(ReportedLevel);
   Failures.push_back(text);
   DoorReportFailure(report);
   Reporting = true;
+  ReportedLevel = level;
   DoorLogLine(report);
   Reporting = false;
   DoorExit(level);
 }
 
 const std::vector<std::string>& FailureTexts() { return Failures; }
-
-bool ReportingFailure() { return Reporting; }
 
 EndingPorts& EndingPortsInUse() {
   static EndingPorts ports{[](const std::string&) {}, [](const std::string&) {}};

@@ -25,10 +25,6 @@ extern ExitProcFn ExitProcedure;
 // exit procedure adds its own).
 const std::vector<std::string>& FailureTexts();
 
-// DoorExitFailed is writing its report: a door-log line that cannot be written
-// then ends nothing more.
-bool ReportingFailure();
-
 // What the exit chain reaches above itself. Until the kit's are in place both
 // write nothing.
 struct EndingPorts {

@@ -32,8 +32,7 @@ int32_t StrToInt(const std::string& text) {
 
 std::string UpperStr(const std::string& text) {
   std::string upper = text;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  for (char& c : upper) c = UpperChar(c);
   return upper;
 }
 

@@ -7,6 +7,8 @@
 
 std::string IntToStr(int32_t value);
 int32_t StrToInt(const std::string& text);  // leading valid part; held at the 32-bit limits
+// a to z upper-cased; every other byte as it is.
+inline char UpperChar(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 std::string UpperStr(const std::string& text);
 std::string StripChar(const std::string& text, char ch);
 std::string YesNoText(bool value);

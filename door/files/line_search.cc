@@ -10,14 +10,14 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
+#include "door/base/helpers.h"
 
-char UpperAsciiChar(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+namespace {
 
 // UpperStr(text) == key for a key in upper case, compared in place.
 bool SameUpper(const char* text, std::string_view key) {
   for (size_t i = 0; i < key.size(); ++i)
-    if (UpperAsciiChar(text[i]) != key[i]) return false;
+    if (UpperChar(text[i]) != key[i]) return false;
   return true;
 }
 

@@ -71,13 +71,19 @@ FlushResult RemoteSend(std::string_view bytes) {
   return FlushRemote(error);
 }
 
+namespace {
+
+// Bytes wait for the caller's line to take them.
 bool RemoteOutputPending() { return CallerLink() && !CallerGone() && !RemoteBuffer.empty(); }
 
+// When waiting output counts as stuck for good (the output timeout after the line
+// last took a byte); none when nothing waits.
 Deadline OutputStuckDeadline() {
   if (!RemoteOutputPending()) return std::nullopt;
   return LastOutputProgress + kOutputTimeoutMs;
 }
 
+// Writes as much of the caller's buffered bytes as the line takes now, never waiting.
 FlushResult SendRemoteNow(int& error) {
   Link* const caller = CallerLink();
   // The host sends SIGHUP or SIGTERM when the caller has hung up: a signal that
@@ -104,6 +110,8 @@ FlushResult SendRemoteNow(int& error) {
   }
   return FlushResult::Ok;
 }
+
+}  // namespace
 
 FlushResult FlushRemote(int& error) {
   FlushResult sent = SendRemoteNow(error);

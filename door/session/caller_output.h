@@ -29,16 +29,6 @@ FlushResult RemoteSend(std::string_view bytes);
 // does not take now.
 FlushResult FlushRemote(int& error);
 
-// Writes as much of the caller's buffered bytes as the line takes now, never waiting.
-FlushResult SendRemoteNow(int& error);
-
-// Bytes wait for the caller's line to take them.
-bool RemoteOutputPending();
-
-// When waiting output counts as stuck for good (the output timeout after the line
-// last took a byte); none when nothing waits.
-Deadline OutputStuckDeadline();
-
 // The caller is gone: what waits for the line is given up, and nothing more is
 // read from or written to it.
 void MarkCallerGone();

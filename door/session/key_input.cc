@@ -31,8 +31,6 @@ uint8_t Deliver(const KeyEvent& ev) {
   return ev.Code;
 }
 
-char UpperAscii(uint8_t c) { return char(c >= 'a' && c <= 'z' ? c - 32 : c); }
-
 // A key from the one wait; any other end of it is an ending.
 WaitedKey NextKey(bool limits) {
   WaitedKey key;
@@ -117,10 +115,10 @@ char DoorPromptKey(char def, const std::string& allowed, const std::string& prom
       continue;
     }
     if (key == '\r' && def != ' ') {
-      answer = UpperAscii(uint8_t(def));
+      answer = UpperChar(char(def));
       break;
     }
-    const char upper = UpperAscii(key);
+    const char upper = UpperChar(char(key));
     if (keys.find(upper) != std::string::npos) {
       answer = upper;
       break;

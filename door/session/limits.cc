@@ -45,12 +45,12 @@ void StartLimits() {
 bool Limited() { return DoorIsActive() && DoorConnected(); }
 
 Deadline TimeLimitDeadline() {
-  if (!DoorConnected() || !DoorIsActive()) return std::nullopt;
+  if (!Limited()) return std::nullopt;
   return TimeLimitStart + int64_t(MinutesLeft) * 60000;
 }
 
 Deadline InactivityDeadline() {
-  if (!DoorConnected() || !DoorIsActive() || DoorIsLocal() || !CallerLink()) return std::nullopt;
+  if (!Limited() || DoorIsLocal() || !CallerLink()) return std::nullopt;
   return LastKey + int64_t(InactivitySeconds) * 1000;
 }
 

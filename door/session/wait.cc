@@ -128,7 +128,7 @@ WaitEnd Wait(bool forRoom, bool limits, Deadline stuck, WaitedKey& key, int& err
     if (!forRoom && !link && keyboard < 0 && !deadline) return WaitEnd::NoInput;
 
     const int output = forRoom ? link->OutputFd() : -1;
-    const int input = link && takeKeys && (!forRoom || remote) ? link->InputFd() : -1;
+    const int input = link && remote && takeKeys ? link->InputFd() : -1;
     pollfd fds[4] = {{SignalWakeFd(), POLLIN, 0},
                      {output, POLLOUT, 0},
                      {input, POLLIN, 0},
