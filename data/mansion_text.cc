@@ -11,10 +11,6 @@ namespace {
 
 constexpr const char* kExitKeys[6] = {"north", "south", "east", "west", "up", "down"};
 
-// Play draws ghosts 1..1000 and ghost rooms 1..499.
-constexpr int kLastDrawnGhost = 1000;
-constexpr int kLastDrawnRoom = 499;
-
 const char kHeader[] =
     "# A mansion for the module: rooms of MANSION.DAT and ghosts of GHOST.DAT.\n"
     "# Read it back with: glmr-mansion import THIS-FILE DIRECTORY\n"

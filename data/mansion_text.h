@@ -55,6 +55,10 @@ bool ParseMansionText(std::string_view text, MansionData& data, MansionTextError
 // leads there.
 std::vector<bool> ReachableRooms(const MansionData& data);
 
+// Play draws ghosts 1..kLastDrawnGhost and ghost rooms 1..kLastDrawnRoom.
+constexpr int kLastDrawnGhost = 1000;
+constexpr int kLastDrawnRoom = 499;
+
 // Named rooms that no chain of exits from room 1 leads to.
 std::vector<int> UnreachableRooms(const MansionData& data);
 

@@ -51,15 +51,15 @@ uint16_t WholeRecords(const char* name, size_t size) {
   return uint16_t((FileSize(name) / size) & 0xFFFF);
 }
 
-void ReadRoom(int16_t n, RoomRecord& room) {
+void ReadRoom(int16_t n, RoomRecord& room, RecordRead mode = RecordRead::Only) {
   uint8_t bytes[RoomRecordSize];
-  ReadRecord(RoomFileName, n, RoomRecordSize, bytes);
+  ReadRecord(RoomFileName, n, RoomRecordSize, bytes, mode);
   DecodeRoom(bytes, room);
 }
 
-void ReadGhost(int16_t n, GhostRecord& ghost) {
+void ReadGhost(int16_t n, GhostRecord& ghost, RecordRead mode = RecordRead::Only) {
   uint8_t bytes[GhostRecordSize];
-  ReadRecord(GhostFileName, n, GhostRecordSize, bytes);
+  ReadRecord(GhostFileName, n, GhostRecordSize, bytes, mode);
   DecodeGhost(bytes, ghost);
 }
 
@@ -121,6 +121,7 @@ std::vector<bool> NamedRooms() { return NamedRecords(RoomFileName, RoomRecordSiz
 std::vector<bool> NamedGhosts() { return NamedRecords(GhostFileName, GhostRecordSize); }
 
 void LoadRoom(int16_t n) { ReadRoom(n, RoomBufferRef()); }
+void LoadRoomForEditing(int16_t n) { ReadRoom(n, RoomBufferRef(), RecordRead::ForUpdate); }
 void LoadTargetRoom(int16_t n) { ReadRoom(n, TargetRoom); }
 
 void SaveRoom(int16_t n) {
@@ -130,6 +131,7 @@ void SaveRoom(int16_t n) {
 }
 
 void LoadGhost(int16_t n) { ReadGhost(n, GhostBufferRef()); }
+void LoadGhostForEditing(int16_t n) { ReadGhost(n, GhostBufferRef(), RecordRead::ForUpdate); }
 void LoadTargetGhost(int16_t n) { ReadGhost(n, TargetGhost); }
 
 void SaveGhost(int16_t n) {

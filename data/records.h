@@ -63,6 +63,10 @@ void LoadTargetRoom(int16_t n);
 void LoadGhost(int16_t n);
 void SaveGhost(int16_t n);
 void LoadTargetGhost(int16_t n);
+// LoadRoom and LoadGhost from the file opened for writing, as a save opens it: a file
+// the editor cannot write stops it at its first record, before anything is drawn.
+void LoadRoomForEditing(int16_t n);
+void LoadGhostForEditing(int16_t n);
 
 // New files of blank records: rooms 1 to 500, ghosts 1 to 1001.
 void CreateRoomFile();

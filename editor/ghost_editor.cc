@@ -43,14 +43,6 @@ void EditTimes() {
       int16_t(DoorEditNumber(GhostBuffer->Times, TimesFieldColumn, FieldRows[TimesField], INT16_MIN, INT16_MAX));
 }
 
-// The first record, from the file opened for writing as a save opens it: a file the
-// editor cannot write stops it here, before the record screen is drawn.
-void LoadGhostToEdit(int16_t n) {
-  uint8_t bytes[GhostRecordSize];
-  ReadRecord(GhostFileName, n, GhostRecordSize, bytes, RecordRead::ForUpdate);
-  DecodeGhost(bytes, *GhostBuffer);
-}
-
 }  // namespace
 
 std::vector<ScreenLine> GhostScreenLines(int16_t n, uint16_t count, const GhostRecord& ghost) {
@@ -80,7 +72,7 @@ void GhostEditor() {
   int16_t n = 1;
   if (!FileExists(GhostFileName)) CreateGhostFile();
   GhostBuffer = std::make_unique<GhostRecord>();
-  LoadGhostToEdit(n);
+  LoadGhostForEditing(n);
   for (;;) {
     ShowGhostScreen(n);
     uint8_t key = UpperKey(ReadLocalKey());

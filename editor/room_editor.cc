@@ -69,14 +69,6 @@ void EditExit(int exit) {
   value = int16_t(DoorEditNumber(value, ExitFieldColumn, FieldRows[exit], 0, highest));
 }
 
-// The first record, from the file opened for writing as a save opens it: a file the
-// editor cannot write stops it here, before the record screen is drawn.
-void LoadRoomToEdit(int16_t n) {
-  uint8_t bytes[RoomRecordSize];
-  ReadRecord(RoomFileName, n, RoomRecordSize, bytes, RecordRead::ForUpdate);
-  DecodeRoom(bytes, *RoomBuffer);
-}
-
 }  // namespace
 
 std::vector<ScreenLine> RoomScreenLines(int16_t n, uint16_t count, const RoomRecord& room) {
@@ -111,7 +103,7 @@ void RoomEditor() {
   int16_t n = 1;
   if (!FileExists(RoomFileName)) CreateRoomFile();
   RoomBuffer = std::make_unique<RoomRecord>();
-  LoadRoomToEdit(n);
+  LoadRoomForEditing(n);
   for (;;) {
     ShowRoomScreen(n);
     uint8_t key = UpperKey(ReadLocalKey());

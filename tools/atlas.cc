@@ -35,6 +35,9 @@ std::string Escaped(const std::string& utf8) {
   return out;
 }
 
+// Text in the code page, escaped for HTML (as UTF-8).
+std::string HtmlText(const std::string& cp437) { return Escaped(Cp437ToUtf8(cp437)); }
+
 // The UTF-8 sequence that starts at text[i].
 size_t Utf8Length(const std::string& text, size_t i) {
   const auto b = uint8_t(text[i]);
@@ -64,10 +67,9 @@ std::string Style() {
   return css;
 }
 
-}  // namespace
-
-std::string HtmlText(const std::string& cp437) { return Escaped(Cp437ToUtf8(cp437)); }
-
+// Markup as HTML text: the 16 DOS colours as classes c0..c15 (foreground) and
+// b0..b7 (background), the code page's glyphs as Unicode, lines wrapped at 80
+// columns as a caller's screen wraps them; every character escaped.
 std::string MarkupToHtml(const std::string& markup) {
   std::string lines;
   for (char ch : markup)
@@ -132,6 +134,8 @@ std::string MarkupToHtml(const std::string& markup) {
   return out;
 }
 
+}  // namespace
+
 std::string AtlasPage(const MansionData& data, const std::string& planSvg) {
   const std::vector<int> unreachable = UnreachableRooms(data);
   size_t named = 0;
@@ -158,11 +162,12 @@ std::string AtlasPage(const MansionData& data, const std::string& planSvg) {
 
   page += "<section id=\"ghosts\">\n<h2>The ghosts</h2>\n<table>\n"
           "<tr><th>Ghost</th><th>Name</th><th>Gift</th><th>Where it may appear</th></tr>\n";
+  const GhostDraws draws = GhostDrawsOf(data);
   for (const auto& [n, ghost] : data.Ghosts) {
     if (ghost.Name.empty()) continue;
     page += "<tr><td>" + std::to_string(n) + "</td><td>" +
             HtmlText(DoorPlainText(TranslateColourCodes(ghost.Name))) + "</td><td>" + HtmlText(GiftWords(ghost)) +
-            "</td><td>" + HtmlText(GhostWhere(data, n)) + "</td></tr>\n";
+            "</td><td>" + HtmlText(GhostWhere(data, draws, n)) + "</td></tr>\n";
   }
   page += "</table>\n</section>\n";
 

@@ -316,7 +316,7 @@ int Ghost(const std::vector<std::string>& args) {
   StartScreens(true);
   std::string markup = RenderGhostScreen(ghost);
   markup += RenderLine("  `7" + GiftWords(ghost));
-  markup += RenderLine("  `7" + GhostWhere(data, n));
+  markup += RenderLine("  `7" + GhostWhere(data, GhostDrawsOf(data), n));
   return ShowScreens(markup);
 }
 

@@ -133,20 +133,26 @@ std::string GiftWords(const GhostRecord& ghost) {
   return "gift " + std::to_string(ghost.Gift) + ", times " + times + ": " + words;
 }
 
-std::string GhostWhere(const MansionData& data, int n) {
+GhostDraws GhostDrawsOf(const MansionData& data) {
+  GhostDraws draws;
+  draws.Ghosts = NamedAmong(data.Ghosts, 1, kLastDrawnGhost);
+  draws.Rooms = NamedAmong(data.Rooms, 1, kLastDrawnRoom);
+  for (const int r : UnreachableRooms(data))
+    if (r <= kLastDrawnRoom) draws.Lost.push_back(r);
+  return draws;
+}
+
+std::string GhostWhere(const MansionData& data, const GhostDraws& draws, int n) {
+  const std::string ghosts = "ghosts 1 to " + std::to_string(kLastDrawnGhost);
+  const std::string rooms = "rooms 1 to " + std::to_string(kLastDrawnRoom);
   auto ghost = data.Ghosts.find(n);
   if (ghost == data.Ghosts.end() || ghost->second.Name.empty()) return "never met: the record has no name";
-  if (n > 1000) return "never met: a visit draws its ghost among ghosts 1 to 1000";
-  const int ghosts = NamedAmong(data.Ghosts, 1, 1000);
-  const int rooms = NamedAmong(data.Rooms, 1, 499);
-  if (rooms == 0) return "never met: no named room among rooms 1 to 499 for it to wait in";
-  std::string where = "met in 1 visit in " + std::to_string(ghosts) + ", waiting in one of the " +
-                      std::to_string(rooms) + " named rooms 1 to 499, drawn at random";
-  const std::vector<bool> reachable = ReachableRooms(data);
+  if (n > kLastDrawnGhost) return "never met: a visit draws its ghost among " + ghosts;
+  if (draws.Rooms == 0) return "never met: no named room among " + rooms + " for it to wait in";
+  std::string where = "met in 1 visit in " + std::to_string(draws.Ghosts) + ", waiting in one of the " +
+                      std::to_string(draws.Rooms) + " named " + rooms + ", drawn at random";
   std::string lost;
-  for (const auto& [r, room] : data.Rooms)
-    if (r >= 1 && r <= 499 && !room.Name.empty() && (size_t(r) >= reachable.size() || !reachable[size_t(r)]))
-      lost += (lost.empty() ? "" : ", ") + std::to_string(r);
+  for (const int r : draws.Lost) lost += (lost.empty() ? "" : ", ") + std::to_string(r);
   if (!lost.empty()) where += "; not found when drawn for room " + lost + " (no walk from room 1 leads there)";
   return where;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "data/mansion_text.h"
 
@@ -30,8 +31,17 @@ std::string RenderLine(const std::string& markup);
 // the field changed and by how much, or the flag set.
 std::string GiftWords(const GhostRecord& ghost);
 
+// What a visit's draws choose among, the same for every ghost: the named ghosts and
+// rooms they may draw, and the named rooms among those that no walk from room 1 finds.
+struct GhostDraws {
+  int Ghosts = 0;
+  int Rooms = 0;
+  std::vector<int> Lost;
+};
+GhostDraws GhostDrawsOf(const MansionData& data);
+
 // Where and how often ghost n may appear in a visit of this mansion.
-std::string GhostWhere(const MansionData& data, int n);
+std::string GhostWhere(const MansionData& data, const GhostDraws& draws, int n);
 
 // Ends the screens on the terminal: the colour reset and a line end, sent after
 // the screen's own bytes so the shell's prompt that follows starts clean.
