@@ -76,7 +76,7 @@ std::set<int> DrawnRooms(const MansionData& data) {
 
 class Planner {
  public:
-  Planner(const MansionData& data, const std::set<int>& drawn) : data_(data), drawn_(drawn) {}
+  explicit Planner(const MansionData& data) : data_(data) {}
 
   // Places seed near the wanted place and then every room its exits lead to.
   void Component(int seed, PlanPlace wanted) {
@@ -96,7 +96,7 @@ class Planner {
       const PlanPlace at = places_.at(n);
       for (int d = 0; d < 6; ++d) {
         const int target = room->Exit[size_t(d)];
-        if (target <= 0 || Placed(target) || !drawn_.count(target)) continue;
+        if (target <= 0 || Placed(target)) continue;
         PlanPlace next{at.Floor, at.X + kStepX[d], at.Y + kStepY[d]};
         if (kStepFloor[d] == 0) {
           Put(target, next, queue);
@@ -144,7 +144,6 @@ class Planner {
   }
 
   const MansionData& data_;
-  const std::set<int>& drawn_;
   std::map<int, PlanPlace> places_;
   std::set<std::tuple<int, int, int>> taken_;
   std::deque<std::pair<int, PlanPlace>> vertical_;
@@ -182,7 +181,7 @@ std::string SplineOf(const std::vector<std::pair<double, double>>& points) {
 
 std::map<int, PlanPlace> PlanMansion(const MansionData& data) {
   const std::set<int> drawn = DrawnRooms(data);
-  Planner planner(data, drawn);
+  Planner planner(data);
   planner.Component(1, PlanPlace{});
   for (int n : drawn)
     if (!planner.Placed(n)) planner.Component(n, PlanPlace{UnreachableFloor, 0, 0});
@@ -280,8 +279,7 @@ std::string MansionDot(const MansionData& data, bool roomLinks) {
       if (target <= 0 || done.count({n, d})) continue;
       done.insert({n, d});
       const RoomRecord* back = Find(data, target);
-      const bool twoWay = back != nullptr && target != n && back->Exit[size_t(kOpposite[d])] == n &&
-                          !done.count({target, kOpposite[d]});
+      const bool twoWay = back != nullptr && target != n && back->Exit[size_t(kOpposite[d])] == n;
       std::string label(1, kExitLetters[d]);
       if (twoWay) {
         done.insert({target, kOpposite[d]});
