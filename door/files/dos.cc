@@ -156,8 +156,8 @@ auto OnNameOrVariant(const std::string& path, Call call, std::string* used = nul
   return result;
 }
 
-}  // namespace
-
+// open() of the name as given and, when that name is missing, of the file that
+// matches it without regard to case; -1 with errno set when neither opens.
 int OpenExisting(const std::string& path, int flags) {
   return OnNameOrVariant(path, [flags](const char* name) {
     int fd;
@@ -168,15 +168,27 @@ int OpenExisting(const std::string& path, int flags) {
   });
 }
 
-void CloseOrFail(int fd, const std::string& path) {
-  if (close(fd) != 0 && errno != EINTR) FailErrno("close", path);
-}
-
-void CloseAndFail(int fd, const char* operation, const std::string& path) {
+// A failed step on an open file: it is closed, and the step's error ends the run.
+[[noreturn]] void CloseAndFail(int fd, const char* operation, const std::string& path) {
   int saved = errno;
   close(fd);
   errno = saved;
   FailErrno(operation, path);
+}
+
+// One positioned read, again when a signal cut it short.
+ssize_t PreadRetrying(int fd, void* buffer, size_t size, off_t at) {
+  ssize_t n;
+  do {
+    n = pread(fd, buffer, size, at);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+}  // namespace
+
+void CloseOrFail(int fd, const std::string& path) {
+  if (close(fd) != 0 && errno != EINTR) FailErrno("close", path);
 }
 
 size_t ReadOrFail(int fd, void* buffer, size_t size, const std::string& path) {
@@ -351,11 +363,8 @@ bool FindTextEnd(int fd, TextEnd& end) {
   char last = '\n';  // an empty text needs no line end
   off_t at = 0;
   for (;;) {
-    const ssize_t n = pread(fd, block, sizeof block, at);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    const ssize_t n = PreadRetrying(fd, block, sizeof block, at);
+    if (n < 0) return false;
     if (n == 0) break;
     if (const void* z = std::memchr(block, 0x1a, size_t(n))) {
       const size_t before = size_t(static_cast<const char*>(z) - block);
@@ -379,11 +388,8 @@ bool FindTextEnd(int fd, TextEnd& end) {
 bool ReadFrom(int fd, off_t offset, std::string& bytes) {
   char block[65536];
   for (;;) {
-    const ssize_t n = pread(fd, block, sizeof block, offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    const ssize_t n = PreadRetrying(fd, block, sizeof block, offset);
+    if (n < 0) return false;
     if (n == 0) return true;
     bytes.append(block, size_t(n));
     offset += n;
@@ -569,11 +575,8 @@ void ScanRecords(const std::string& path, size_t size, RecordSink& sink) {
   // Positioned reads, as the record transfers make: a file that cannot be positioned
   // fails as it does for them.
   for (off_t at = 0;;) {
-    const ssize_t n = pread(fd, block + held, sizeof block - held, at);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      CloseAndFail(fd, "read", path);
-    }
+    const ssize_t n = PreadRetrying(fd, block + held, sizeof block - held, at);
+    if (n < 0) CloseAndFail(fd, "read", path);
     if (n == 0) break;
     at += n;
     held += size_t(n);

@@ -1,14 +1,10 @@
-// The steps on descriptors that the file layer's readers share: opening an
-// existing file under its name or the one that matches it without regard to case,
+// The steps on descriptors that the file layer's readers share: opening an existing
+// text file (under its name or the one that matches it without regard to case),
 // reading and closing, each failure ending the run with its run-time error.
 #pragma once
 
 #include <cstddef>
 #include <string>
-
-// open() of the name as given and, when that name is missing, of the file that
-// matches it without regard to case; -1 with errno set when neither opens.
-int OpenExisting(const std::string& path, int flags);
 
 // An existing plain file opened for reading; -1 when it is missing or no plain file
 // (a directory, a device). Non-blocking, so that a FIFO is looked at, not waited on.
@@ -19,6 +15,3 @@ size_t ReadOrFail(int fd, void* buffer, size_t size, const std::string& path);
 
 // Closes fd; a failure ends the run.
 void CloseOrFail(int fd, const std::string& path);
-
-// A failed step on an open file: it is closed, and the step's error ends the run.
-[[noreturn]] void CloseAndFail(int fd, const char* operation, const std::string& path);

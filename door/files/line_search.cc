@@ -87,8 +87,7 @@ StretchSearch SearchStretch(const char* lineStart, const char* end, bool last, s
   const char lower = upper >= 'A' && upper <= 'Z' ? char(upper - 'A' + 'a') : upper;
   const char* stop = end;
   // The first place key can end; a stretch shorter than key has none.
-  const char* const first = size_t(end - lineStart) >= k ? lineStart + (k - 1) : end;
-  const char* p = first;
+  const char* p = size_t(end - lineStart) >= k ? lineStart + (k - 1) : end;
   // The text ends at its first Ctrl-Z: nothing from there on is looked at.
   if (const void* z = std::memchr(lineStart, 0x1a, size_t(end - lineStart))) {
     stop = static_cast<const char*>(z);

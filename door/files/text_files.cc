@@ -131,7 +131,7 @@ WholeFileRead ReadWholeFileSteps(const std::string& path, std::string& bytes) {
   bytes.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return WholeFileRead::NotOpened;
-  char buffer[4096];
+  char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0) {
