@@ -295,7 +295,8 @@ TEST(LocalScreen, SignalsDuringABlockedWriteKeepTheMessageOnItsOwnRow) {
     ASSERT_TRUE(run.WaitForCaller("screen 2"));
     const pid_t probe = run.Terminal().Pid();
     run.Terminal().PauseReading();
-    ASSERT_EQ(WaitUntilSleepingInWriteOrPoll(probe, kWait), SleepingIn::Write) << "the screen never filled";
+    // Between writes to the console the probe also waits for room on the caller's line.
+    ASSERT_TRUE(WaitUntilSleepingInWrite(probe, kWait)) << "the screen never filled";
     ASSERT_TRUE(run.Terminal().Signal(SIGHUP));
     const SleepingIn next = WaitUntilSleepingInWriteOrPoll(probe, kWait);
     ASSERT_NE(next, SleepingIn::Neither);

@@ -55,6 +55,10 @@ bool WaitUntilSleepingInPoll(pid_t id, std::chrono::milliseconds timeout) {
   return WaitUntilSleepingIn(id, timeout, IsPoll);
 }
 
+bool WaitUntilSleepingInWrite(pid_t id, std::chrono::milliseconds timeout) {
+  return WaitUntilSleepingIn(id, timeout, [id](long number) { return number == SYS_write && !SignalPending(id); });
+}
+
 SleepingIn WaitUntilSleepingInWriteOrPoll(pid_t id, std::chrono::milliseconds timeout) {
   SleepingIn found = SleepingIn::Neither;
   WaitUntilSleepingIn(id, timeout, [&](long number) {

@@ -16,6 +16,8 @@ bool WaitUntilSleepingInPoll(pid_t id, std::chrono::milliseconds timeout);
 // terminal nobody reads), in poll, or neither before the timeout passed.
 enum class SleepingIn { Write, Poll, Neither };
 SleepingIn WaitUntilSleepingInWriteOrPoll(pid_t id, std::chrono::milliseconds timeout);
+// The same for the write alone.
+bool WaitUntilSleepingInWrite(pid_t id, std::chrono::milliseconds timeout);
 
 // Moves the clock of a door probe started with --standing-clock on by ms.
 bool MoveProbeClock(pid_t pid, int ms);
