@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/adventure_visit.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/pty_session.h"
 
@@ -19,14 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Player record offsets, from the host's record layout.
-constexpr int kHitPoints = 72;
-constexpr int kMaxHitPoints = 78;
-constexpr int kLevel = 127;
-constexpr int kCharacterClass = 179;
+using adventure_e2e::kCharacterClass;
+using adventure_e2e::kHitPoints;
+using adventure_e2e::kLevel;
+using adventure_e2e::kMaxHitPoints;
+using adventure_e2e::kRunNews;
+using adventure_e2e::kSeparator;
 
-const std::string kSeparator = "`." + std::string(32, ' ') + "`2-`0=`2-`0=`2-`0=`2-";
-const std::string kRunNews = "  Joe `$has run like a scared chicken from the `7Gloomry `3Mansion`2.";
 const std::string kInstallNews = "  `2  A `7Gloomry `3Mansion `2was found deep in the forest";
 const std::string kUninstallNews = "  `2  The `7Gloomry `3Mansion `2was destroyed today.";
 const std::string kName = "`7Gloomry `3Mansion";

@@ -109,11 +109,12 @@ void EndOnAStandingClock(int seconds, const std::function<void()>& ending) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     // An ending that gave up root first made the process undumpable, and its own
     // threads' states unreadable: made readable again each look.
+    bool waits = false;
     do {
       prctl(PR_SET_DUMPABLE, 1);
-      if (WaitUntilSleepingInPoll(waiting, std::chrono::milliseconds(20))) break;
-    } while (std::chrono::steady_clock::now() < until);
-    if (std::chrono::steady_clock::now() >= until) {
+      waits = WaitUntilSleepingInPoll(waiting, std::chrono::milliseconds(20));
+    } while (!waits && std::chrono::steady_clock::now() < until);
+    if (!waits) {
       std::fprintf(stderr, "the ending never waited\n");
       std::_Exit(3);
     }

@@ -22,14 +22,14 @@ bool WaitUntilSleepingInWrite(pid_t id, std::chrono::milliseconds timeout);
 // Moves the clock of a door probe started with --standing-clock on by ms.
 bool MoveProbeClock(pid_t pid, int ms);
 
+// Sets the time that the standing clock of EndOnAStandingClock shows, before its moves
+// (from ending, for the steps that come before the ending's wait).
+void SetStandingClock(int64_t ms);
+
 // Runs ending, which must end the process through the exit chain with a wait of the
 // given seconds on the kit's clock, with that clock standing. Once the wait sleeps,
 // the clock is moved to one millisecond before its end and, a moment later, to its
 // end. The process then exits with 0 when the wait ended exactly there, else with 1
 // when it ended early, 2 when the clock had not moved or 3 when it did not end
 // (with the reason on standard error). For a death test's child.
-// Sets the time that the standing clock of EndOnAStandingClock shows, before its moves
-// (from ending, for the steps that come before the ending's wait).
-void SetStandingClock(int64_t ms);
-
 [[noreturn]] void EndOnAStandingClock(int seconds, const std::function<void()>& ending);
