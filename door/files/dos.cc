@@ -31,6 +31,14 @@ DirectoryEntryReader ReadDirectoryEntry = readdir;
 
 namespace {
 
+// A relative path under the current directory; none when that cannot be read.
+std::optional<std::string> UnderCurrentDir(const std::string& relative) {
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return std::nullopt;
+  const std::string dir = cwd;
+  return (dir == "/" ? "" : dir) + "/" + relative;
+}
+
 [[noreturn]] void FailErrno(const char* operation, const std::string& path) {
   FileOperationFailed(operation, path);
 }
@@ -101,9 +109,7 @@ std::unordered_map<std::string, std::string>& ScannedNames() {
 // they were looked up in, since the current directory changes during a run.
 std::string ScanKey(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
-  char cwd[4096];
-  if (!getcwd(cwd, sizeof cwd)) return path;
-  return std::string(cwd) + "/" + path;
+  return UnderCurrentDir(path).value_or(path);
 }
 
 // The path of the file matching path's last component without regard to case, from
@@ -256,10 +262,7 @@ std::string WholePath(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
   std::string relative = path;
   while (relative.rfind("./", 0) == 0) relative.erase(0, 2);
-  char cwd[4096];
-  if (getcwd(cwd, sizeof cwd) == nullptr) return path;
-  const std::string dir = cwd;
-  return dir == "/" ? "/" + relative : dir + "/" + relative;
+  return UnderCurrentDir(relative).value_or(path);
 }
 
 void FileOperationFailed(const std::string& operation, const std::string& path) {
@@ -626,9 +629,7 @@ void Today(int& year, int& month, int& day) {
 
 std::string AbsolutePath(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
-  char cwd[4096];
-  if (!getcwd(cwd, sizeof cwd)) FailErrno("read", "the current directory");
-  std::string base = cwd;
-  if (path.empty()) return base + "/";
-  return (base == "/" ? "" : base) + "/" + path;
+  const std::optional<std::string> whole = UnderCurrentDir(path);
+  if (!whole) FailErrno("read", "the current directory");
+  return *whole;
 }
