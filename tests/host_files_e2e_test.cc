@@ -31,12 +31,6 @@ const std::string kInstallNews = "  `2  A `7Gloomry `3Mansion `2was found deep i
 const std::string kUninstallNews = "  `2  The `7Gloomry `3Mansion `2was destroyed today.";
 const std::string kName = "`7Gloomry `3Mansion";
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 // The fixture's host/ and prog/ moved to directories whose absolute paths have exactly
 // length characters (the old places become links to them, for the fixture's helpers).
 struct DeepDirectories {
@@ -169,7 +163,7 @@ void CheckDeepDirectories(size_t length) {
   ASSERT_EQ(drop.size(), 14u);
   EXPECT_EQ(drop[5], "Joe");
   EXPECT_EQ(drop[1], "2");  // written back
-  EXPECT_EQ(fx.ReadFile(deep.Host + "/LOGNOW.TXT").value_or("<missing>"), Crlf({kRunNews, kSeparator}));
+  EXPECT_EQ(fx.ReadFile(deep.Host + "/LOGNOW.TXT").value_or("<missing>"), JoinCrlf({kRunNews, kSeparator}));
   EXPECT_EQ(fx.ReadFile(deep.Prog + "/GLMR.DAT").value_or("<missing>"), "Joe\r\n");
   EXPECT_EQ(fx.PlayerRecord(0), record0);
   EXPECT_EQ(fx.PlayerRecord(2), record2);
@@ -190,11 +184,11 @@ void CheckDeepDirectories(size_t length) {
   const std::string typed = length <= 75 ? deep.Host : "../h";
   RunModuleCommand(deep.Program, deep.Prog, "INSTALL", typed);
   EXPECT_EQ(fx.ReadFile(deep.Host + "/3RDPARTY.DAT").value_or("<missing>"),
-            Crlf({deep.Prog + "/glmr /TKaxo /N* /P" + typed + "/", kName}));
+            JoinCrlf({deep.Prog + "/glmr /TKaxo /N* /P" + typed + "/", kName}));
   RunModuleCommand(deep.Program, deep.Prog, "UNINSTALL", typed);
   EXPECT_FALSE(fx.Exists(deep.Host + "/3RDPARTY.DAT"));
   EXPECT_EQ(fx.ReadFile(deep.Host + "/LOGNOW.TXT").value_or("<missing>"),
-            Crlf({kRunNews, kSeparator, kInstallNews, kSeparator, kUninstallNews, kSeparator}));
+            JoinCrlf({kRunNews, kSeparator, kInstallNews, kSeparator, kUninstallNews, kSeparator}));
   EXPECT_EQ(fx.ListDir(deep.Host), (std::vector<std::string>{"INFO.1", "LOGNOW.TXT", "PLAYER.DAT"}));
   EXPECT_EQ(fx.ListDir(deep.Prog), (std::vector<std::string>{"GHOST.DAT", "GLMR.DAT", "GLMR.LOG", "MANSION.DAT", "glmr"}));
 }
@@ -250,11 +244,11 @@ void CheckAppends(const FileEnding& c) {
   std::vector<std::string> list = oldList;
   list.push_back(fx.ProgDir() + "/glmr /TKaxo /N* /P" + fx.HostDir() + "/");
   list.push_back(kName);
-  EXPECT_EQ(fx.ReadFile(fx.Host("3RDPARTY.DAT")).value_or("<missing>"), Crlf(list));
+  EXPECT_EQ(fx.ReadFile(fx.Host("3RDPARTY.DAT")).value_or("<missing>"), JoinCrlf(list));
   std::vector<std::string> news = oldNews;
   news.push_back(kInstallNews);
   news.push_back(kSeparator);
-  EXPECT_EQ(fx.ReadFile(fx.Host("LOGNOW.TXT")).value_or("<missing>"), Crlf(news));
+  EXPECT_EQ(fx.ReadFile(fx.Host("LOGNOW.TXT")).value_or("<missing>"), JoinCrlf(news));
 
   // The visit list: Joe's name is added, and the visit check then finds his and Amy's.
   fx.WriteInfo(1, LocalDrop("Joe"));
@@ -273,7 +267,7 @@ void CheckAppends(const FileEnding& c) {
   if (c.Empty) {
     EXPECT_FALSE(fx.Exists(fx.Host("3RDPARTY.DAT")));
   } else {
-    EXPECT_EQ(fx.ReadFile(fx.Host("3RDPARTY.DAT")).value_or("<missing>"), Crlf(oldList));
+    EXPECT_EQ(fx.ReadFile(fx.Host("3RDPARTY.DAT")).value_or("<missing>"), JoinCrlf(oldList));
   }
   // The news as the game's news viewer shows it: each item on a row of its own.
   std::vector<std::string> shown = oldNews;

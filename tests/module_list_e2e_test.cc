@@ -18,12 +18,6 @@ namespace {
 const std::string kName = "`7Gloomry `3Mansion";
 const std::string kSeparator = "`." + std::string(32, ' ') + "`2-`0=`2-`0=`2-`0=`2-";
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 // A sysop's answers: the IGMX question, then each directory prompt's answer.
 struct SysopRun {
   std::string Word;                 // INSTALL or UNINSTALL
@@ -75,7 +69,7 @@ TEST(ModuleListE2e, InstallWritesTheEntryAndTheNews) {
   };
   const Case cases[] = {
       {"new list", std::nullopt, true, 1},
-      {"existing list", Crlf({"/bbs/other/door /N*", "`2Other Door"}), true, 1},
+      {"existing list", JoinCrlf({"/bbs/other/door /N*", "`2Other Door"}), true, 1},
       {"typed without the slash", std::nullopt, false, 1},
       {"twice", std::nullopt, true, 2},
   };
@@ -89,12 +83,12 @@ TEST(ModuleListE2e, InstallWritesTheEntryAndTheNews) {
       EXPECT_NE(run.Screen.find("GLMR Installed properly!"), std::string::npos) << c.Name << run.Screen;
     }
     std::string expected = c.Before.value_or("");
-    for (int i = 0; i < c.Installs; ++i) expected += Crlf({EntryLine(fx.ProgDir(), fx.HostDir()), kName});
+    for (int i = 0; i < c.Installs; ++i) expected += JoinCrlf({EntryLine(fx.ProgDir(), fx.HostDir()), kName});
     EXPECT_EQ(fx.ReadFile(fx.Host("3RDPARTY.DAT")).value_or("<missing>"), expected) << c.Name;
 
     std::string news;
     for (int i = 0; i < c.Installs; ++i)
-      news += Crlf({"  `2  A `7Gloomry `3Mansion `2was found deep in the forest", kSeparator});
+      news += JoinCrlf({"  `2  A `7Gloomry `3Mansion `2was found deep in the forest", kSeparator});
     EXPECT_EQ(fx.ReadFile(fx.Host("LOGNOW.TXT")).value_or("<missing>"), news) << c.Name;
     EXPECT_FALSE(fx.Exists(fx.Prog("LOGNOW.TXT"))) << c.Name;
   }
@@ -108,7 +102,7 @@ TEST(ModuleListE2e, InstallIntoTheIgmxList) {
   Drive(fx, run);
   ASSERT_EQ(run.Status, 0) << run.Screen;
   EXPECT_EQ(fx.ReadFile(igmx + "/3RDPARTY.IGX").value_or("<missing>"),
-            Crlf({EntryLine(fx.ProgDir(), fx.HostDir()), kName}));
+            JoinCrlf({EntryLine(fx.ProgDir(), fx.HostDir()), kName}));
   EXPECT_FALSE(fx.Exists(fx.Host("3RDPARTY.DAT")));
   EXPECT_TRUE(fx.Exists(fx.Host("LOGNOW.TXT")));
   EXPECT_FALSE(fx.Exists(igmx + "/LOGNOW.TXT"));
@@ -158,13 +152,13 @@ TEST(ModuleListE2e, UninstallRemovesOnlyTheEntrysLines) {
     std::vector<std::string> before = c.Before;
     for (std::string& line : before)
       if (line == ours) line = EntryLine(fx.ProgDir(), fx.HostDir());
-    fx.WriteFile(fx.Host("3RDPARTY.DAT"), Crlf(before));
+    fx.WriteFile(fx.Host("3RDPARTY.DAT"), JoinCrlf(before));
     SysopRun run{"UNINSTALL", fx.ProgDir(), 'N', {fx.HostDir()}};
     Drive(fx, run);
     ASSERT_EQ(run.Status, 0) << c.Name << run.Screen;
     EXPECT_NE(run.Screen.find("GLMR uninstalled properly!"), std::string::npos) << c.Name << run.Screen;
     if (c.After) {
-      EXPECT_EQ(fx.ReadFile(fx.Host("3RDPARTY.DAT")).value_or("<missing>"), Crlf(*c.After)) << c.Name;
+      EXPECT_EQ(fx.ReadFile(fx.Host("3RDPARTY.DAT")).value_or("<missing>"), JoinCrlf(*c.After)) << c.Name;
       EXPECT_NE(run.Screen.find("Copying " + fx.HostDir() + "/3RDPARTY.XXX"), std::string::npos)
           << c.Name << run.Screen;
     } else {
@@ -173,7 +167,7 @@ TEST(ModuleListE2e, UninstallRemovesOnlyTheEntrysLines) {
     EXPECT_FALSE(fx.Exists(fx.Host("3RDPARTY.XXX"))) << c.Name;
     EXPECT_FALSE(fx.Exists(fx.Prog("3RDPARTY.XXX"))) << c.Name;
     EXPECT_EQ(fx.ReadFile(fx.Host("LOGNOW.TXT")).value_or("<missing>"),
-              Crlf({"  `2  The `7Gloomry `3Mansion `2was destroyed today.", kSeparator}))
+              JoinCrlf({"  `2  The `7Gloomry `3Mansion `2was destroyed today.", kSeparator}))
         << c.Name;
   }
 }
@@ -188,7 +182,7 @@ TEST(ModuleListE2e, UninstallAfterInstallFromAnotherDirectoryLeavesTheCommandLin
   Drive(fx, uninstall);
   ASSERT_EQ(uninstall.Status, 0) << uninstall.Screen;
   EXPECT_EQ(fx.ReadFile(fx.Host("3RDPARTY.DAT")).value_or("<missing>"),
-            Crlf({EntryLine(fx.Root() + "/first", fx.HostDir())}));
+            JoinCrlf({EntryLine(fx.Root() + "/first", fx.HostDir())}));
 }
 
 // A module list that is a link to where the host keeps it: INSTALL and UNINSTALL
@@ -197,14 +191,14 @@ TEST(ModuleListE2e, ListReachedThroughALinkIsChangedWhereItLeads) {
   HostFixture fx;
   std::filesystem::create_directory(fx.Root() + "/lists");
   const std::string real = fx.Root() + "/lists/kaxo.lst";
-  const std::string other = Crlf({"/bbs/other/door /N*", "`2Other Door"});
+  const std::string other = JoinCrlf({"/bbs/other/door /N*", "`2Other Door"});
   fx.WriteFile(real, other);
   std::filesystem::create_symlink("../lists/kaxo.lst", fx.Host("3RDPARTY.DAT"));
   SysopRun install{"INSTALL", fx.ProgDir(), 'N', {fx.HostDir()}};
   Drive(fx, install);
   ASSERT_EQ(install.Status, 0) << install.Screen;
   EXPECT_EQ(fx.ReadFile(real).value_or("<missing>"),
-            other + Crlf({EntryLine(fx.ProgDir(), fx.HostDir()), kName}));
+            other + JoinCrlf({EntryLine(fx.ProgDir(), fx.HostDir()), kName}));
   SysopRun uninstall{"UNINSTALL", fx.ProgDir(), 'N', {fx.HostDir()}};
   Drive(fx, uninstall);
   ASSERT_EQ(uninstall.Status, 0) << uninstall.Screen;
@@ -219,7 +213,7 @@ TEST(ModuleListE2e, UninstallKeepsTheListsModeAndGroup) {
   const gid_t group = OtherGroupForFiles();
   if (group == gid_t(-1)) GTEST_SKIP() << "this user has no second group to give a file";
   HostFixture fx;
-  const std::string other = Crlf({"/bbs/other/door /N*", "`2Other Door"});
+  const std::string other = JoinCrlf({"/bbs/other/door /N*", "`2Other Door"});
   fx.WriteFile(fx.Host("3RDPARTY.DAT"), other);
   SysopRun install{"INSTALL", fx.ProgDir(), 'N', {fx.HostDir()}};
   Drive(fx, install);

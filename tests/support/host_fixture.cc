@@ -20,6 +20,12 @@ void Grow(std::string& bytes, size_t size) {
 
 }  // namespace
 
+std::string JoinCrlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
 std::vector<std::string> SplitCrlf(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -186,9 +192,7 @@ void HostFixture::PatchFile(const std::string& path, size_t offset, std::string_
 }
 
 void HostFixture::WriteInfo(int node, const std::vector<std::string>& lines) const {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  WriteFile(Host("INFO." + std::to_string(node)), text);
+  WriteFile(Host("INFO." + std::to_string(node)), JoinCrlf(lines));
 }
 
 void HostFixture::MakePlayerFile(int count) const {

@@ -30,6 +30,8 @@ std::string GetString(std::string_view bytes, size_t offset);
 
 // The lines of CR LF text; a last line without its CR LF is marked "<no CR LF>".
 std::vector<std::string> SplitCrlf(const std::string& text);
+// The lines, each ended by CR LF.
+std::string JoinCrlf(const std::vector<std::string>& lines);
 
 // One room of MANSION.DAT.
 struct RoomSpec {
