@@ -308,11 +308,14 @@ bool StartStuckVisit(Visit& v, CallerLine& line, std::vector<std::string> args) 
 }
 
 // The door log's last line ends with the message.
-void ExpectEnding(Visit& v, const std::string& message) {
-  const std::string log = v.Fx().ReadFile(v.Fx().Prog("GLMR.LOG")).value_or("");
+void ExpectLogEndsWith(const std::string& log, const std::string& message) {
   const std::string ending = " " + message + "\r\n";
   ASSERT_GE(log.size(), ending.size()) << log;
   EXPECT_EQ(log.substr(log.size() - ending.size()), ending) << log;
+}
+
+void ExpectEnding(Visit& v, const std::string& message) {
+  ExpectLogEndsWith(v.Fx().ReadFile(v.Fx().Prog("GLMR.LOG")).value_or(""), message);
 }
 
 // What the exit chain must have written back after any ending in the first room.
@@ -488,10 +491,7 @@ TEST_P(StuckProbeTest, LimitsFallDueInsideAStuckWrite) {
       begun = Eventually([&] { return !probe.Log().empty(); }, milliseconds(500));
     }
     EXPECT_EQ(probe.session->WaitExit(milliseconds(c.Seconds * 1000 + 5000)), 0);
-    const std::string log = probe.Log();
-    const std::string ending = " " + c.Message + "\r\n";
-    ASSERT_GE(log.size(), ending.size()) << log;
-    EXPECT_EQ(log.substr(log.size() - ending.size()), ending);
+    ExpectLogEndsWith(probe.Log(), c.Message);
     EXPECT_EQ(probe.Marker(), "exit chain ran\r\n");
     EXPECT_EQ(line.Bytes().find("Never"), std::string::npos);
   }
@@ -620,10 +620,7 @@ class FloodedProbe : public ::testing::TestWithParam<Via> {
 
   // The probe's door log ends with the message, and its exit chain ran.
   void ExpectProbeEnding(const std::string& message) {
-    const std::string log = probe->Log();
-    const std::string ending = " " + message + "\r\n";
-    ASSERT_GE(log.size(), ending.size()) << log;
-    EXPECT_EQ(log.substr(log.size() - ending.size()), ending);
+    ExpectLogEndsWith(probe->Log(), message);
     EXPECT_EQ(probe->Marker(), "exit chain ran\r\n");
   }
 
