@@ -10,7 +10,6 @@
 #include "door/door.h"
 
 #include "host/host_test_support.h"
-#include "host/text_lines.h"
 #include "tests/support/standing_clock.h"
 #include "tests/support/without_root.h"
 

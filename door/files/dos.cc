@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +17,6 @@
 #include <unordered_map>
 
 #include "door/base/ending.h"
-#include "door/base/helpers.h"
 #include "door/files/file_steps.h"
 #include "door/files/text_files.h"
 
